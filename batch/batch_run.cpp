@@ -1,0 +1,306 @@
+#include "batch/batch_run.h"
+
+#include "window/orvane_unit1.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <ostream>
+
+namespace {
+
+struct FieldOption {
+    const char* option;
+    const char* field;
+};
+
+constexpr FieldOption kTraceFields[] = {
+    {"--a", "Edit1"},         {"--b", "Edit2"},  {"--r1", "Edit4"}, {"--r2", "Edit5"},
+    {"--refl", "Edit7"},      {"--end-refl", "Edit13"}, {"--h", "Edit9"},
+    {"--d1", "Edit3"},        {"--d2", "Edit8"}, {"--npnt", "Edit6"},
+};
+
+constexpr FieldOption kHelperFields[] = {
+    {"--c", "Edit10"}, {"--a", "Edit11"}, {"--b", "Edit12"}, {"--p", "Edit14"}};
+
+// The trace's shown values: caption label, value control.
+constexpr const char* kTraceLines[][2] = {
+    {"Label1", "Edit1"},   {"Label2", "Edit2"},   {"Label3", "Label18"}, {"Label4", "Edit4"},
+    {"Label5", "Edit5"},   {"Label6", "Edit6"},   {"Label19", "Label20"}, {"Label8", "Label9"},
+    {"Label10", "Label11"}, {"Label12", "Label13"}, {"Label14", "Label15"},
+    {"Label16", "Label17"}, {"Label23", "Label24"},
+};
+constexpr const char* kHelperLines[][2] = {
+    {"Label26", "Edit10"}, {"Label27", "Edit11"}, {"Label28", "Edit12"}, {"Label29", "Edit14"}};
+
+constexpr const char* kTraceLabels[] = {"Label18", "Label20", "Label9", "Label11",
+                                        "Label13", "Label15", "Label17", "Label24"};
+constexpr const char* kTraceFieldsOut[] = {"Edit1", "Edit2", "Edit4", "Edit5", "Edit6"};
+constexpr const char* kHelperFieldsOut[] = {"Edit10", "Edit11", "Edit12", "Edit14"};
+
+QString TextOf(const TForm1& form, const char* name) {
+    if (const auto* edit = form.findChild<QLineEdit*>(QLatin1String(name))) {
+        return edit->text();
+    }
+    if (const auto* label = form.findChild<QLabel*>(QLatin1String(name))) {
+        return label->text();
+    }
+    return {};
+}
+
+void Type(TForm1& form, const std::string& field, const std::string& text) {
+    if (auto* edit = form.findChild<QLineEdit*>(QString::fromStdString(field))) {
+        edit->setText(QString::fromStdString(text));
+    }
+}
+
+void PrintText(std::ostream& out, const TForm1& form, const RecordingSeam& seam,
+               const char* const (*lines)[2], std::size_t count) {
+    for (const ShownMessage& m : seam.messages) {
+        // "WARNING: r1 too large"; the panel's caption "ERROR:" already has its colon
+        const std::string caption = m.caption.toStdString();
+        out << caption << (caption.ends_with(':') ? " " : ": ") << m.text.toStdString() << '\n';
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        out << TextOf(form, lines[i][0]).toStdString() << ' '
+            << TextOf(form, lines[i][1]).toStdString() << '\n';
+    }
+}
+
+QJsonArray MessagesJson(const RecordingSeam& seam) {
+    QJsonArray messages;
+    for (const ShownMessage& m : seam.messages) {
+        messages.append(QJsonObject{{"caption", m.caption}, {"text", m.text}});
+    }
+    return messages;
+}
+
+template <std::size_t N>
+QJsonObject TextsJson(const TForm1& form, const char* const (&names)[N]) {
+    QJsonObject texts;
+    for (const char* name : names) {
+        texts.insert(QLatin1String(name), TextOf(form, name));
+    }
+    return texts;
+}
+
+bool WritePicture(const TForm1& form, const std::string& path, std::ostream& err) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "orvane-batch: cannot write " << path << ": " << file.errorString().toStdString()
+            << '\n';
+        return false;
+    }
+    const QImage picture = form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono);
+    if (!picture.save(&file, "PNG") || !file.commit()) {
+        file.cancelWriting();
+        err << "orvane-batch: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
+    TForm1 form;
+    RecordingSeam seam;
+    form.SetMessageSeam(&seam);
+    for (const auto& [field, text] : args.fields) {
+        if (field != "Edit6") {
+            Type(form, field, text);
+        }
+    }
+    form.ui.CheckBox1->setChecked(!args.manual);
+    form.ui.CheckBox2->setChecked(args.lambert);
+    form.ui.CheckBox3->setChecked(args.cutoff);
+    form.ui.CheckBox4->setChecked(args.oval);
+
+    form.ui.Button1->click(); // setup
+    bool swept = false;
+    if (!form.InOkState()) {
+        if (const auto npnt = args.fields.find("Edit6"); npnt != args.fields.end()) {
+            Type(form, "Edit6", npnt->second);
+        }
+        const std::size_t before = seam.messages.size();
+        form.ui.Button1->click(); // sweep
+        swept = seam.messages.size() == before;
+    }
+
+    if (args.json) {
+        const QJsonObject result{
+            {"state", form.ui.Button1->text()},
+            {"messages", MessagesJson(seam)},
+            {"labels", TextsJson(form, kTraceLabels)},
+            {"fields", TextsJson(form, kTraceFieldsOut)},
+        };
+        out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
+    } else {
+        PrintText(out, form, seam, kTraceLines, std::size(kTraceLines));
+    }
+    if (args.picture && !WritePicture(form, *args.picture, err)) {
+        return 3;
+    }
+    return swept ? 0 : 1;
+}
+
+int RunHelper(const BatchArgs& args, std::ostream& out, std::ostream& err) {
+    TForm1 form;
+    RecordingSeam seam;
+    form.SetMessageSeam(&seam);
+    for (const auto& [field, text] : args.fields) {
+        Type(form, field, text);
+    }
+    QStringList before;
+    for (const char* name : kHelperFieldsOut) {
+        before << TextOf(form, name);
+    }
+    form.ui.Button3->click();
+    QStringList after;
+    for (const char* name : kHelperFieldsOut) {
+        after << TextOf(form, name);
+    }
+
+    if (args.json) {
+        const QJsonObject result{
+            {"messages", MessagesJson(seam)},
+            {"fields", TextsJson(form, kHelperFieldsOut)},
+        };
+        out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
+    } else {
+        PrintText(out, form, seam, kHelperLines, std::size(kHelperLines));
+    }
+    if (!seam.messages.empty()) {
+        return 1;
+    }
+    if (before == after) {
+        err << "orvane-batch: nothing to calculate: exactly two of c, a, b and p must be 0\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+const char* BatchUsage() {
+    return "usage: orvane-batch trace  [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
+           "[--end-refl T] [--h T]\n"
+           "                           [--d1 T] [--d2 T] [--npnt T] [--manual] [--lambert] "
+           "[--cutoff] [--oval]\n"
+           "                           [--picture FILE.png] [--json]\n"
+           "       orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--json]\n"
+           "       orvane-batch --help\n"
+           "Each T is typed verbatim into its field of the main window; fields not given keep\n"
+           "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
+           "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n";
+}
+
+std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
+    BatchArgs result;
+    if (args.empty()) {
+        error = "missing command";
+        return std::nullopt;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        result.command = BatchArgs::Command::Help;
+        return result;
+    }
+    bool trace;
+    if (args[0] == "trace") {
+        trace = true;
+        result.command = BatchArgs::Command::Trace;
+    } else if (args[0] == "helper") {
+        trace = false;
+        result.command = BatchArgs::Command::Helper;
+    } else {
+        error = "unknown command '" + args[0] + "'";
+        return std::nullopt;
+    }
+
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = option.substr(eq + 1);
+            option = option.substr(0, eq);
+        }
+        auto takeValue = [&](std::string& value) {
+            if (inlineValue) {
+                value = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = "option " + option + " needs a value";
+                return false;
+            }
+            value = args[++i]; // taken verbatim, even when it starts with '-'
+            return true;
+        };
+        auto flag = [&](bool& target) {
+            if (inlineValue) {
+                error = "option " + option + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+
+        bool matched = false;
+        const FieldOption* first = trace ? std::begin(kTraceFields) : std::begin(kHelperFields);
+        const FieldOption* last = trace ? std::end(kTraceFields) : std::end(kHelperFields);
+        for (const FieldOption* f = first; f != last; ++f) {
+            if (option == f->option) {
+                std::string value;
+                if (!takeValue(value)) {
+                    return std::nullopt;
+                }
+                result.fields[f->field] = value;
+                matched = true;
+                break;
+            }
+        }
+        if (matched) {
+            continue;
+        }
+        bool ok = true;
+        if (option == "--json") {
+            ok = flag(result.json);
+        } else if (trace && option == "--manual") {
+            ok = flag(result.manual);
+        } else if (trace && option == "--lambert") {
+            ok = flag(result.lambert);
+        } else if (trace && option == "--cutoff") {
+            ok = flag(result.cutoff);
+        } else if (trace && option == "--oval") {
+            ok = flag(result.oval);
+        } else if (trace && option == "--picture") {
+            std::string path;
+            ok = takeValue(path);
+            if (ok && path.empty()) {
+                error = "option --picture needs a file name";
+                ok = false;
+            }
+            result.picture = path;
+        } else {
+            error = "unknown option '" + args[i] + "'";
+            ok = false;
+        }
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    return result;
+}
+
+int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
+    switch (args.command) {
+    case BatchArgs::Command::Help:
+        out << BatchUsage();
+        return 0;
+    case BatchArgs::Command::Trace:
+        return RunTrace(args, out, err);
+    case BatchArgs::Command::Helper:
+        return RunHelper(args, out, err);
+    }
+    return 2;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// orvane-batch: the main window's calculation driven from the command line. The tool creates
+// the same TForm1 (offscreen), types the given texts into its fields, presses its buttons
+// and prints what the window shows, so its texts are the window's by construction.
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// A parsed command line.
+struct BatchArgs {
+    enum class Command { Help, Trace, Helper } command = Command::Help;
+    /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
+    std::map<std::string, std::string> fields;
+    bool manual = false;
+    bool lambert = false;
+    bool cutoff = false;
+    bool oval = false;
+    bool json = false;
+    std::optional<std::string> picture; ///< PNG path, trace only
+};
+
+/// Parses argv[1..]; on a usage error returns nothing and sets `error`.
+std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error);
+
+/// The usage text.
+const char* BatchUsage();
+
+/// Runs a parsed command on a new offscreen window; prints to `out`, problems to `err`.
+/// Needs a QApplication. Returns the exit status: 0 when the sweep ran (trace) or the panel
+/// wrote its fields (helper), 1 when a message box was shown instead (or the panel did
+/// nothing), 3 when the picture could not be written.
+int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err);

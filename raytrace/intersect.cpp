@@ -1,0 +1,173 @@
+#include "raytrace/intersect.h"
+
+#include <cmath>
+
+namespace {
+
+// Stands for a missing candidate; any distance above kNoneAbove counts as none.
+constexpr double kMissing = 1e30;
+constexpr double kNoneAbove = 1e29;
+// Roots at or below this distance belong to the surface the ray starts on.
+constexpr double kNearZero = 1e-6;
+
+// Distance along the unit direction (ux, uy) from (x, y) to the far side of the ellipse
+// b^2 x^2 + a^2 y^2 = a^2 b^2, or kMissing.
+double EllipseWallDistance(double a, double b, double x, double y, double ux, double uy) {
+    const double a2 = a * a;
+    const double b2 = b * b;
+    const double qa = b2 * (ux * ux) + a2 * (uy * uy);
+    const double qb = 2 * b2 * x * ux + 2 * a2 * y * uy;
+    const double qc = b2 * (x * x) + a2 * (y * y) - a2 * b2;
+    const double disc = qb * qb - 4 * qa * qc;
+    double t = kMissing;
+    if (disc > 0) {
+        t = (std::sqrt(disc) - qb) * 0.5 / qa; // the larger root: the exit point
+    }
+    if (t <= kNearZero) {
+        t = kMissing;
+    }
+    return t;
+}
+
+// Larger root along (ux, uy) from (x, y) on the full circle of radius r about (xE, 0), or -1
+// when the ray does not cross it.
+double FarCircleRoot(double xE, double r, double x, double y, double ux, double uy) {
+    const double qa = ux * ux + uy * uy;
+    const double qb = 2 * ux * (x - xE) + 2 * uy * y;
+    const double qc = (x - xE) * (x - xE) + y * y - r * r;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (disc > 0) {
+        return (std::sqrt(disc) - qb) * 0.5 / qa;
+    }
+    return -1;
+}
+
+// Distance along (ux, uy) from (x, y) to the oval wall: the side the ray heads for, else the
+// later exit from the two end circles.
+double OvalWallDistance(double a, double b, double x, double y, double ux, double uy) {
+    double t = kMissing;
+
+    // the straight side the ray heads towards
+    if (uy > 0) {
+        const double xc = (b - y) * ux / uy + x;
+        if (b - a < xc && xc < a - b) {
+            t = (b - y) / uy;
+        }
+    } else if (uy < 0) {
+        const double xc = (-b - y) * ux / uy + x;
+        if (b - a < xc && xc < a - b) {
+            t = (-b - y) / uy;
+        }
+    }
+    if (!(t < 0 || t > 1e20)) {
+        return t;
+    }
+
+    // the end half-circles, as full circles of radius b
+    const double left = FarCircleRoot(-(a - b), b, x, y, ux, uy);
+    const double right = FarCircleRoot(a - b, b, x, y, ux, uy);
+    const double far = left > right ? left : right;
+    if (far > 0 && far < t) {
+        t = far;
+    }
+    return t;
+}
+
+// Nearer valid root along (ux, uy) from (x, y) on the circle of radius r about (xC, 0), or
+// kMissing. Tangent rays and roots at the start point do not count.
+double CircleDistance(double xC, double r, double x, double y, double ux, double uy) {
+    const double qa = ux * ux + uy * uy;
+    const double qb = 2 * ux * x + 2 * uy * y - 2 * ux * xC;
+    const double qc = x * x + xC * xC - 2 * xC * x + y * y - r * r;
+    const double disc = qb * qb - 4 * qa * qc;
+    double t1 = kMissing;
+    double t2 = kMissing;
+    if (disc > 0) {
+        t1 = (std::sqrt(disc) - qb) * 0.5 / qa;
+        t2 = (-qb - std::sqrt(disc)) * 0.5 / qa;
+    }
+    if (t1 <= kNearZero) {
+        t1 = kMissing;
+    }
+    if (t2 <= kNearZero) {
+        t2 = kMissing;
+    }
+    return t1 < t2 ? t1 : t2;
+}
+
+} // namespace
+
+PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx,
+                        double dy) {
+    PlaneHit hit;
+
+    // unit direction in the plane
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const double ux = dx / len;
+    const double uy = dy / len;
+
+    // candidate distances: wall, target, source
+    const double a = s.SemiMajor;
+    const double b = s.SemiMinor;
+    const double c = s.FocalHalf;
+    const double tW = oval ? OvalWallDistance(a, b, x, y, ux, uy)
+                           : EllipseWallDistance(a, b, x, y, ux, uy);
+    const double tT = CircleDistance(s.TargetShift - c, s.TargetRadius, x, y, ux, uy);
+    const double tS = CircleDistance(c + s.SourceShift, s.SourceRadius, x, y, ux, uy);
+
+    // the nearest candidate, strictly nearer than the others
+    double t = 0;
+    if (tW > kNoneAbove && tT > kNoneAbove && tS > kNoneAbove) {
+        return hit; // nothing ahead
+    } else if (tW < tT && tW < tS) {
+        hit.kind = HitWall;
+        t = tW;
+    } else if (tT < tW && tT < tS) {
+        hit.kind = HitTarget;
+        t = tT;
+    } else if (tS < tW && tS < tT) {
+        hit.kind = HitSource;
+        t = tS;
+    } else {
+        return hit; // a tie (or a distance that is not a number)
+    }
+    hit.hasCandidate = true;
+    hit.heightDistance = t;
+    hit.x = x + ux * t;
+    hit.y = y + uy * t;
+    hit.result = t;
+
+    // the cut at the line through the target's centre
+    if (s.CutoffOn && hit.x < s.TargetShift - c) {
+        hit.x = s.TargetShift - c;
+        hit.kind = HitNone;
+        const double cut = (hit.x - x) / ux;
+        hit.y = y + uy * cut;
+        hit.result = cut;
+    }
+    return hit;
+}
+
+double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
+                 double dy, double dz, double& hitX, double& hitY, double& hitZ,
+                 HitKind& hitKind) {
+    if (oval) {
+        return IntersectOval(s, x, y, z, dx, dy, dz, hitX, hitY, hitZ, hitKind);
+    }
+    const PlaneHit hit = IntersectPlane(s, false, x, y, dx, dy);
+    hitX = hit.x;
+    hitY = hit.y;
+    hitZ = hit.hasCandidate ? z + dz * hit.heightDistance : z;
+    hitKind = hit.kind;
+    return hit.result;
+}
+
+double IntersectOval(const CavityState& s, double x, double y, double z, double dx, double dy,
+                     double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
+    const PlaneHit hit = IntersectPlane(s, true, x, y, dx, dy);
+    hitX = hit.x;
+    hitY = hit.y;
+    hitZ = hit.hasCandidate ? z + dz * hit.heightDistance : z;
+    hitKind = hit.kind;
+    return hit.result;
+}

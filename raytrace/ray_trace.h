@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cavity/cavity_state.h"
+#include "plot/plot_surface.h"
+
+/// Most legs of one ray.
+inline constexpr int kMaxLegs = 32;
+
+/// Folds the height hitZ back below the upper end cap (z = h/2), charging each end-cap
+/// reflection's share (1 - EndRefl) * w to s.AbsorbedByReflector and scaling w by EndRefl.
+/// Ends in bounded time for every h; does nothing unless h > 0.
+void FoldAtEndCaps(CavityState& s, double& hitZ, double& w);
+
+/// Traces one ray from (x, y, z) along the unit in-plane direction (dx, dy) with rise dz >= 0
+/// and the given weight, for at most kMaxLegs legs; draws every leg on `surface` and adds the
+/// ray's weight to the tallies of `s`. `oval` chooses the wall.
+void RayTrace(CavityState& s, bool oval, PlotSurface& surface, double x, double y, double z,
+              double dx, double dy, double dz, double weight);

@@ -1,0 +1,94 @@
+#include "window/orvane_unit1.h"
+
+#include "window/toolkit.h"
+
+#include <QFont>
+#include <QLineEdit>
+
+namespace {
+
+const char* const kFormCaption = "Orvane v 0.47 alfa";
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), dialogs_(std::make_unique<DialogSeam>(this)) {
+    ui.setupUi(this);
+    setWindowTitle(QString::fromLatin1(kFormCaption));
+    setGeometry(234, 141, 799, 520);
+
+    // The large parameter fields and their captions use a font 24 pixels high.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5, ui.Label7, ui.Label18,
+             ui.Label25, ui.Label31, ui.Edit1, ui.Edit2, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit9,
+             ui.Edit13}) {
+        QFont font = w->font();
+        font.setPixelSize(24);
+        w->setFont(font);
+    }
+    // The value labels grow with their text; Label18 keeps its size.
+    for (QLabel* label : {ui.Label9, ui.Label11, ui.Label13, ui.Label15, ui.Label17, ui.Label20,
+                          ui.Label24}) {
+        label->setProperty("autoSize", true);
+    }
+
+    connect(ui.Button1, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button1Click); });
+    connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button2Click); });
+    connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button3Click); });
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetMessageSeam(MessageSeam* seam) { seam_ = seam; }
+
+MessageSeam& TForm1::Messages() { return seam_ ? *seam_ : *dialogs_; }
+
+void TForm1::Warn(const QString& text) {
+    Messages().Show({QStringLiteral("WARNING"), text, MessageIcon::Error, false});
+}
+
+void TForm1::PanelError(const QString& text) {
+    Messages().Show({QStringLiteral("ERROR:"), text, MessageIcon::None, false});
+}
+
+void TForm1::RunHandler(void (TForm1::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const ConvertError& error) {
+        Messages().Show({QStringLiteral("Error"), error.message, MessageIcon::Error, true});
+    }
+    ui.Image1->update();
+}
+
+void TForm1::FormCreate() {}
+
+bool TForm1::InOkState() const { return ui.Button1->text() == QLatin1String("OK"); }
+
+void TForm1::Button1Click() {
+    if (InOkState()) {
+        CalcSetup();
+    } else {
+        RunSweep();
+    }
+}
+
+void TForm1::EnterRaytraceState() {
+    ui.Button1->setText(QStringLiteral("Raytrace"));
+    ui.Button2->setEnabled(true);
+    for (QLineEdit* field : {ui.Edit1, ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit8,
+                             ui.Edit9, ui.Edit13}) {
+        field->setEnabled(false);
+    }
+}
+
+void TForm1::Button2Click() {
+    ui.Button1->setText(QStringLiteral("OK"));
+    ui.Button2->setEnabled(false);
+    for (QLineEdit* field : {ui.Edit1, ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit8,
+                             ui.Edit9, ui.Edit13}) {
+        field->setEnabled(true);
+    }
+    ui.Image1->Clear();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The main window. TForm1 is built from the Designer form orvane_unit1.ui (the controls,
+// under their names, are the members of `ui`) and owns the cavity state. Its handlers read and
+// write the controls in the order the calculation needs and hand every computation to the
+// Qt-free core (cavity/, raytrace/, plot/, ellipse/). The handlers themselves are defined
+// beside their subsystem: the setup in cavity/setup_form.cpp, the tracer and the sweep in
+// raytrace/trace_form.cpp, the drawing in plot/plot_form.cpp and the side panel in
+// ellipse/helper_form.cpp. Message boxes and the error report go through a MessageSeam, so
+// that tests and orvane-batch record them instead of blocking.
+
+#include "cavity/cavity_state.h"
+#include "raytrace/hit_kind.h"
+#include "window/message_seam.h"
+#include "ui_orvane_unit1.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    /// Builds the window from its form with every starting value and the diagram shown.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The controls, under their names.
+    Ui::TForm1 ui;
+    /// The cavity state of the current calculation.
+    CavityState State;
+
+    /// Sends message boxes to `seam` (not owned) instead of dialogs; nullptr restores dialogs.
+    void SetMessageSeam(MessageSeam* seam);
+
+    // --- handlers -----------------------------------------------------------------------
+    /// The window's creation handler; it does nothing.
+    void FormCreate();
+    /// OK: runs the setup; any other caption: runs the sweep.
+    void Button1Click();
+    /// Reset: back to the OK state with a blank picture.
+    void Button2Click();
+    /// The side panel's Calculate.
+    void Button3Click();
+
+    // --- calculation, on the window's state and controls ----------------------------------
+    /// Reads, checks and draws the cavity; switches to the Raytrace state when all checks pass.
+    void CalcSetup();
+    /// Zeroes the tallies, launches the rays chosen by Auto and Use Lambert, shows the results.
+    void RunSweep();
+    /// The next hit of a ray; reads the Oval box.
+    double Intersect(double x, double y, double z, double dx, double dy, double dz, double& hitX,
+                     double& hitY, double& hitZ, HitKind& hitKind);
+    /// The next hit of a ray on the oval wall.
+    double IntersectOval(double x, double y, double z, double dx, double dy, double dz,
+                         double& hitX, double& hitY, double& hitZ, HitKind& hitKind);
+    /// Turns a direction at the wall; reads the Oval box.
+    void Reflect2D(double x, double y, double dx, double dy, double& newDx, double& newDy);
+    /// Turns a direction at the oval wall.
+    void ReflectByOval2D(double x, double y, double dx, double dy, double& newDx, double& newDy);
+    /// Path length inside the rod of a ray arriving at (x, y, z) along (dx, dy, dz).
+    double CalculateChord(double x, double y, double z, double dx, double dy, double dz);
+    /// Traces one ray, drawing its legs and adding to the tallies.
+    void RayTrace(double x, double y, double z, double dx, double dy, double dz, double weight);
+    /// Marks the pixel of plane point (x, y).
+    void DrawPixel(double x, double y);
+    /// Draws the plane segment (x1, y1)-(x2, y2).
+    void DrawLine(double x1, double y1, double x2, double y2);
+
+    /// The run state: true when Button1 reads exactly "OK".
+    bool InOkState() const;
+
+  private:
+    /// Shows a "WARNING" box with the error icon.
+    void Warn(const QString& text);
+    /// Shows an "ERROR:" box without icon.
+    void PanelError(const QString& text);
+    /// Runs a handler; a conversion that fails inside it goes to the general error report.
+    void RunHandler(void (TForm1::*handler)());
+    /// Switches to the Raytrace state (caption, Reset, parameter fields).
+    void EnterRaytraceState();
+
+    MessageSeam& Messages();
+    std::unique_ptr<DialogSeam> dialogs_;
+    MessageSeam* seam_ = nullptr;
+};
