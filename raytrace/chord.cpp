@@ -21,12 +21,11 @@ double VectorCosine(double x1, double y1, double z1, double x2, double y2, doubl
     return ux1 * ux2 + uy1 * uy2 + uz1 * uz2;
 }
 
-double CalculateChord(const CavityState& s, double x, double y, double z, double dx, double dy,
-                      double dz) {
+ChordCrossing PrepareChord(const CavityState& s, double x, double y, double dx, double dy,
+                           double dz) {
     const double c = s.FocalHalf;
     const double d2 = s.TargetShift;
     const double r2 = s.TargetRadius;
-    const double h = s.CavityHeight;
 
     // outward normal of the rod at the entry point
     const double u = x + c - d2;
@@ -42,7 +41,7 @@ double CalculateChord(const CavityState& s, double x, double y, double z, double
     const double normY = m * ny;
     const double normZ = 0.0;
 
-    // bend: keep the normal part, divide the tangential part by the index
+    // bend: keep the normal part, divide the tangential part by the index (not Snell's law)
     const double vx = normX + (dx - normX) / kRodIndex;
     const double vy = normY + (dy - normY) / kRodIndex;
     const double vz = normZ + (dz - normZ) / kRodIndex;
@@ -57,17 +56,32 @@ double CalculateChord(const CavityState& s, double x, double y, double z, double
     if (disc > 0) {
         t = (std::sqrt(disc) - qb) * 0.5 / qa;
     }
-    if (t <= 0) {
+
+    ChordCrossing crossing;
+    crossing.crosses = !(t <= 0); // a t that is not a number goes on
+    crossing.rise = vz * t;
+    crossing.planeSq = (vx * t) * (vx * t) + (vy * t) * (vy * t);
+    crossing.halfHeight = s.CavityHeight / 2;
+    return crossing;
+}
+
+double FinishChord(const ChordCrossing& crossing, double z) {
+    if (!crossing.crosses) {
         return 0;
     }
 
     // exit height, held within the rod's length
-    double zExit = z + vz * t;
-    if (zExit > h / 2) {
-        zExit = h / 2;
+    double zExit = z + crossing.rise;
+    if (zExit > crossing.halfHeight) {
+        zExit = crossing.halfHeight;
     }
-    if (zExit < -h / 2) {
-        zExit = -h / 2;
+    if (zExit < -crossing.halfHeight) {
+        zExit = -crossing.halfHeight;
     }
-    return std::sqrt((vx * t) * (vx * t) + (vy * t) * (vy * t) + (zExit - z) * (zExit - z));
+    return std::sqrt(crossing.planeSq + (zExit - z) * (zExit - z));
+}
+
+double CalculateChord(const CavityState& s, double x, double y, double z, double dx, double dy,
+                      double dz) {
+    return FinishChord(PrepareChord(s, x, y, dx, dy, dz), z);
 }

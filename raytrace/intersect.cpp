@@ -97,8 +97,7 @@ double CircleDistance(double xC, double r, double x, double y, double ux, double
 
 } // namespace
 
-PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx,
-                        double dy) {
+PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx, double dy) {
     PlaneHit hit;
 
     // unit direction in the plane
@@ -110,8 +109,8 @@ PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, dou
     const double a = s.SemiMajor;
     const double b = s.SemiMinor;
     const double c = s.FocalHalf;
-    const double tW = oval ? OvalWallDistance(a, b, x, y, ux, uy)
-                           : EllipseWallDistance(a, b, x, y, ux, uy);
+    const double tW =
+        oval ? OvalWallDistance(a, b, x, y, ux, uy) : EllipseWallDistance(a, b, x, y, ux, uy);
     const double tT = CircleDistance(s.TargetShift - c, s.TargetRadius, x, y, ux, uy);
     const double tS = CircleDistance(c + s.SourceShift, s.SourceRadius, x, y, ux, uy);
 
@@ -149,8 +148,7 @@ PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, dou
 }
 
 double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
-                 double dy, double dz, double& hitX, double& hitY, double& hitZ,
-                 HitKind& hitKind) {
+                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
     if (oval) {
         return IntersectOval(s, x, y, z, dx, dy, dz, hitX, hitY, hitZ, hitKind);
     }

@@ -24,8 +24,7 @@ PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, dou
 /// distance. Hands the call to IntersectOval when `oval`. Returns the in-plane distance to
 /// (hitX, hitY), or -1.0 when nothing was hit (then hitX = hitY = 0, hitZ = z, HitNone).
 double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
-                 double dy, double dz, double& hitX, double& hitY, double& hitZ,
-                 HitKind& hitKind);
+                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind);
 
 /// Intersect for the oval wall: straight sides y = +-b for |x| < a - b, half circles of
 /// radius b at the ends.

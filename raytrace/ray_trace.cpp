@@ -33,8 +33,8 @@ void FoldAtEndCaps(CavityState& s, double& hitZ, double& w) {
     // very many crossings (or an infinite height): all at once. hitZ - N h lands in
     // (-h/2, h/2]; r = over mod h is exact, and r == 0 means the last fold ends on the cap.
     const double r = std::fmod(over, h);
-    const double folds = std::isfinite(over) ? std::round((over - r) / h) + (r == 0 ? 0 : 1)
-                                             : HUGE_VAL;
+    const double folds =
+        std::isfinite(over) ? std::round((over - r) / h) + (r == 0 ? 0 : 1) : HUGE_VAL;
     hitZ = r == 0 ? h / 2 : r - h / 2;
     const double left = w * std::pow(s.EndRefl, folds);
     s.AbsorbedByReflector += w - left;

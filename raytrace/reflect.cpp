@@ -47,8 +47,8 @@ void Reflect2D(const CavityState& s, bool oval, double x, double y, double dx, d
     MirrorAbout(nx, ny, dx, dy, newDx, newDy);
 }
 
-void ReflectByOval2D(const CavityState& s, double x, double y, double dx, double dy,
-                     double& newDx, double& newDy) {
+void ReflectByOval2D(const CavityState& s, double x, double y, double dx, double dy, double& newDx,
+                     double& newDy) {
     const double a = s.SemiMajor;
     const double b = s.SemiMinor;
 

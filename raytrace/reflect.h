@@ -9,5 +9,5 @@ void Reflect2D(const CavityState& s, bool oval, double x, double y, double dx, d
                double& newDx, double& newDy);
 
 /// Reflect2D at the oval wall: the side rule for |x| <= a - b, else the end's circle.
-void ReflectByOval2D(const CavityState& s, double x, double y, double dx, double dy,
-                     double& newDx, double& newDy);
+void ReflectByOval2D(const CavityState& s, double x, double y, double dx, double dy, double& newDx,
+                     double& newDy);

@@ -44,7 +44,9 @@ void LaunchDirection(int n, int k, double& dx, double& dy) {
     dy = std::sin(theta);
 }
 
-double LaunchHeight(double h, int m) { return m * h * 0.5 / 10; }
+double LaunchHeight(double h, int m) {
+    return m * h * 0.5 / 10;
+}
 
 double LaunchRise(int j) {
     return std::sin(j * kElevationStep) / std::cos(j * kElevationStep);
@@ -53,18 +55,21 @@ double LaunchRise(int j) {
 // The path of one (point, direction) pair in the cavity plane. It does not depend on the
 // launch height or rise, so the automatic sweep replays it for all of them.
 struct PlanePath {
-    int legs = 0;                     // legs traced, 1 .. kMaxLegs
-    HitKind last = HitNone;           // kind of the last leg
-    double launchX = 0;               // launch point and direction
+    int legs = 0;           // legs traced, 1 .. kMaxLegs
+    HitKind last = HitNone; // kind of the last leg
+    double launchX = 0;     // launch point and direction
     double launchY = 0;
     double launchDx = 0;
     double launchDy = 0;
-    double endX = 0;                  // last hit point and the direction arriving there
+    double endX = 0; // last hit point and the direction arriving there
     double endY = 0;
     double endDx = 0;
     double endDy = 0;
     bool hasCandidate[kMaxLegs] = {}; // false: the height stays where the leg started
     double distance[kMaxLegs] = {};   // distance the height is carried along, per leg
+    // per elevation j: the launch weight, and the rod crossing when the path ends on the rod
+    double weight[kElevations] = {};
+    ChordCrossing chord[kElevations] = {};
 };
 
 // Traces the plane part of a ray as RayTrace does, drawing each leg once.
@@ -98,14 +103,17 @@ void TracePlanePath(const CavityState& s, bool oval, PlotSurface& surface, Plane
     }
 }
 
-// Replays a traced path for one launch height z, rise dz and weight: the same tally
+// Replays a traced path for launch height z and elevation j (rise dz): the same tally
 // additions, in the same order and with the same arithmetic, as RayTrace.
-void ReplayPath(CavityState& s, const PlanePath& path, double z, double dz, double weight) {
-    double w = weight;
+void ReplayPath(CavityState& s, const PlanePath& path, double z, int j, double dz) {
+    const double halfHeight = s.CavityHeight / 2;
+    double w = path.weight[j];
     for (int leg = 0; leg < path.legs; ++leg) {
         // carry the height along the leg and fold it at the end caps
         double hitZ = path.hasCandidate[leg] ? z + dz * path.distance[leg] : z;
-        FoldAtEndCaps(s, hitZ, w);
+        if (hitZ > halfHeight) {
+            FoldAtEndCaps(s, hitZ, w);
+        }
         if (leg + 1 < path.legs) {
             // a wall reflection on the way
             s.AbsorbedByReflector += (1 - s.WallRefl) * w;
@@ -117,8 +125,7 @@ void ReplayPath(CavityState& s, const PlanePath& path, double z, double dz, doub
         // settle the outcome of the last leg
         if (path.last == HitTarget) {
             s.AbsorbedByTarget += w;
-            s.ChordSum += w * CalculateChord(s, path.endX, path.endY, hitZ, path.endDx,
-                                             path.endDy, dz);
+            s.ChordSum += w * FinishChord(path.chord[j], hitZ);
         } else if (path.last == HitSource) {
             s.LostToSource += w;
         } else {
@@ -143,7 +150,9 @@ void LaunchManual(CavityState& s, PlotSurface& surface, const SweepOptions& opti
 
 } // namespace
 
-double ManualLambertWeight(int k) { return std::cos((k - 8) * kHalfTurn * 0.0625); }
+double ManualLambertWeight(int k) {
+    return std::cos((k - 8) * kHalfTurn * 0.0625);
+}
 
 long SweepRayCount(const SweepOptions& options) {
     if (!options.automatic) {
@@ -169,8 +178,8 @@ void LaunchRaysPlain(CavityState& s, PlotSurface& surface, const SweepOptions& o
                     double dx = 0;
                     double dy = 0;
                     LaunchDirection(n, k, dx, dy);
-                    const double w = options.lambert ? VectorCosine(dx, dy, dz, p.x - xc, p.y, 0)
-                                                     : 1;
+                    const double w =
+                        options.lambert ? VectorCosine(dx, dy, dz, p.x - xc, p.y, 0) : 1;
                     RayTrace(s, options.oval, surface, p.x, p.y, z, dx, dy, dz, w);
                 }
             }
@@ -196,6 +205,18 @@ void LaunchRays(CavityState& s, PlotSurface& surface, const SweepOptions& option
             path.launchY = p.y;
             LaunchDirection(n, k, path.launchDx, path.launchDy);
             TracePlanePath(s, options.oval, surface, path);
+
+            // what depends on the elevation but not on the height
+            for (int j = 0; j < kElevations; ++j) {
+                const double dz = LaunchRise(j);
+                path.weight[j] = options.lambert ? VectorCosine(path.launchDx, path.launchDy, dz,
+                                                                path.launchX - xc, path.launchY, 0)
+                                                 : 1;
+                if (path.last == HitTarget) {
+                    path.chord[j] =
+                        PrepareChord(s, path.endX, path.endY, path.endDx, path.endDy, dz);
+                }
+            }
         }
     }
 
@@ -206,12 +227,7 @@ void LaunchRays(CavityState& s, PlotSurface& surface, const SweepOptions& option
             const double dz = LaunchRise(j);
             for (int n = 0; n < kPoints; ++n) {
                 for (int k = 0; k < kDirections; ++k) {
-                    const PlanePath& path = paths[n * kDirections + k];
-                    const double w =
-                        options.lambert ? VectorCosine(path.launchDx, path.launchDy, dz,
-                                                       path.launchX - xc, path.launchY, 0)
-                                        : 1;
-                    ReplayPath(s, path, z, dz, w);
+                    ReplayPath(s, paths[n * kDirections + k], z, j, dz);
                 }
             }
         }

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QLineEdit>
 
+// The diagram lives in the static window library's resources, which must be registered.
+static void InitWindowResources() { Q_INIT_RESOURCE(orvane_unit1); }
+
 namespace {
 
 const char* const kFormCaption = "Orvane v 0.47 alfa";
@@ -13,6 +16,7 @@ const char* const kFormCaption = "Orvane v 0.47 alfa";
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), dialogs_(std::make_unique<DialogSeam>(this)) {
+    InitWindowResources();
     ui.setupUi(this);
     setWindowTitle(QString::fromLatin1(kFormCaption));
     setGeometry(234, 141, 799, 520);

@@ -66,14 +66,14 @@ TEST(Intersect, EllipseTable) {
         {"wall left of the cut line: cut, height of the wall point", 3, 1, 0, -1, 0, 0.5, true,
          HitNone, -3, 1, 3.920615, 6},
         {"outside, running away", 10, 0, 0, 1, 0, 0.5, false, HitNone, 0, 0, 0, -1},
-        {"nothing ahead keeps the start height", 10, 0, 0.25, 1, 0, 0.5, true, HitNone, 0, 0,
-         0.25, -1},
+        {"nothing ahead keeps the start height", 10, 0, 0.25, 1, 0, 0.5, true, HitNone, 0, 0, 0.25,
+         -1},
         {"from the wall through the left focus", 3, 3.2, 0, -6 / 6.8, -3.2 / 6.8, 0.5, false,
          HitTarget, -2.117647, 0.470588, 2.9, 5.8},
         {"target right of the cut line is not cut", 3, 3.2, 0, -6, -3.2, 0.5, true, HitTarget,
          -2.117647, 0.470588, 2.9, 5.8},
-        {"target's left half", -2.9, 2.9, 0, -0.3, -1, 0.5, false, HitTarget, -3.512371,
-         0.858764, 1.065556, 2.131113},
+        {"target's left half", -2.9, 2.9, 0, -0.3, -1, 0.5, false, HitTarget, -3.512371, 0.858764,
+         1.065556, 2.131113},
         {"target's left half, cut", -2.9, 2.9, 0, -0.3, -1, 0.5, true, HitNone, -3, 2.566667,
          1.065556, 0.348010},
     };
@@ -88,12 +88,12 @@ TEST(Intersect, OvalTable) {
     const IntersectCase rows[] = {
         {"top side", 0, 0, 0, 0, 1, 0, false, HitWall, 0, 3, 0, 3},
         {"bottom side", 0, 0, 0, 0, -1, 0, false, HitWall, 0, -3, 0, 3},
-        {"joint of side and end, found by the end circles", 0, 0, 0, 1, 1, 0, false, HitWall, 3,
-         3, 0, 4.242641},
-        {"along the axis: no side tried, the lamp is nearer", 0, 0, 0, 1, 0, 0, false,
-         HitSource, 4.696152, 0, 0, 4.696152},
-        {"left end: the later of the two circle exits", 0, 2.5, 0, -1, -0.1, 0.5, false,
-         HitWall, -5.258963, 1.974104, 2.642596, 5.285193},
+        {"joint of side and end, found by the end circles", 0, 0, 0, 1, 1, 0, false, HitWall, 3, 3,
+         0, 4.242641},
+        {"along the axis: no side tried, the lamp is nearer", 0, 0, 0, 1, 0, 0, false, HitSource,
+         4.696152, 0, 0, 4.696152},
+        {"left end: the later of the two circle exits", 0, 2.5, 0, -1, -0.1, 0.5, false, HitWall,
+         -5.258963, 1.974104, 2.642596, 5.285193},
         {"left end beyond the cut line", 0, 2.5, 0, -1, -0.1, 0.5, true, HitNone, -5.196152,
          1.980385, 2.642596, 5.222069},
     };
@@ -109,7 +109,7 @@ TEST(Intersect, OvalFlagChoosesTheWall) {
     HitKind kind = HitNone;
     EXPECT_NEAR(Intersect(s, false, 0, 0, 0, 0, 1, 0, x, y, z, kind), 3, kTol); // (0, b) both
     EXPECT_NEAR(Intersect(s, false, 0, 2, 0, 1, 0, 0, x, y, z, kind), 4.472136, kTol); // ellipse
-    EXPECT_NEAR(Intersect(s, true, 0, 2, 0, 1, 0, 0, x, y, z, kind), 5.236068, kTol); // oval end
+    EXPECT_NEAR(Intersect(s, true, 0, 2, 0, 1, 0, 0, x, y, z, kind), 5.236068, kTol);  // oval end
     double ox = 0, oy = 0, oz = 0;
     HitKind okind = HitNone;
     const double viaOval = IntersectOval(s, 0, 2, 0, 1, 0, 0, ox, oy, oz, okind);
@@ -126,7 +126,7 @@ TEST(Intersect, ExactTieIsNone) {
         double d1, d2, dx;
     };
     const TieCase rows[] = {
-        {"wall and source at x = 5", 3, 0, 1},  // source centred at (6, 0), radius 1
+        {"wall and source at x = 5", 3, 0, 1},    // source centred at (6, 0), radius 1
         {"wall and target at x = -5", 0, -3, -1}, // target centred at (-6, 0), radius 1
     };
     for (const TieCase& row : rows) {

@@ -24,8 +24,7 @@ CavityState Walls(double a, double b) {
     return s;
 }
 
-void CheckTable(const CavityState& s, bool oval, const ReflectCase* begin,
-                const ReflectCase* end) {
+void CheckTable(const CavityState& s, bool oval, const ReflectCase* begin, const ReflectCase* end) {
     for (const ReflectCase* row = begin; row != end; ++row) {
         SCOPED_TRACE(row->name);
         double newDx = 9;

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Installs what is missing, builds Orvane and runs every test.
+#   scripts/test.sh            the default build (build/)
+#   scripts/test.sh sanitize   the AddressSanitizer + UndefinedBehaviorSanitizer build
+set -eu
+cd "$(dirname "$0")/.."
+preset="${1:-default}"
+./scripts/install-deps.sh
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+ctest --preset "$preset"

@@ -1,0 +1,59 @@
+#pragma once
+
+// A main window whose message boxes are recorded, with small helpers to type into its
+// fields and read its texts by control name.
+
+#include "window/orvane_unit1.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QStringList>
+
+struct FormFixture {
+    FormFixture() { form.SetMessageSeam(&seam); }
+
+    QLineEdit* Edit(const QString& name) { return form.findChild<QLineEdit*>(name); }
+    QCheckBox* Box(const QString& name) { return form.findChild<QCheckBox*>(name); }
+
+    /// The text of an edit field, or the caption of a label or button.
+    QString Text(const QString& name) {
+        if (auto* edit = form.findChild<QLineEdit*>(name)) {
+            return edit->text();
+        }
+        if (auto* label = form.findChild<QLabel*>(name)) {
+            return label->text();
+        }
+        if (auto* button = form.findChild<QAbstractButton*>(name)) {
+            return button->text();
+        }
+        return QStringLiteral("<no control %1>").arg(name);
+    }
+
+    void Type(const QMap<QString, QString>& texts) {
+        for (auto it = texts.begin(); it != texts.end(); ++it) {
+            Edit(it.key())->setText(it.value());
+        }
+    }
+
+    void Check(const QMap<QString, bool>& boxes) {
+        for (auto it = boxes.begin(); it != boxes.end(); ++it) {
+            Box(it.key())->setChecked(it.value());
+        }
+    }
+
+    /// The recorded messages as "caption|text", in the order shown.
+    QStringList Messages() const {
+        QStringList list;
+        for (const ShownMessage& m : seam.messages) {
+            list << m.caption + QLatin1Char('|') + m.text;
+        }
+        return list;
+    }
+
+    void Press(const char* button) { form.findChild<QAbstractButton*>(button)->click(); }
+
+    TForm1 form;
+    RecordingSeam seam;
+};
