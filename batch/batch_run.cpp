@@ -86,15 +86,15 @@ QJsonObject TextsJson(const TForm1& form, const char* const (&names)[N]) {
     return texts;
 }
 
-bool WritePicture(const TForm1& form, const std::string& path, std::ostream& err) {
+// Writes a PNG whole or not at all: into a temporary file that replaces `path` on success.
+bool WritePng(const QImage& image, const std::string& path, std::ostream& err) {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         err << "orvane-batch: cannot write " << path << ": " << file.errorString().toStdString()
             << '\n';
         return false;
     }
-    const QImage picture = form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono);
-    if (!picture.save(&file, "PNG") || !file.commit()) {
+    if (!image.save(&file, "PNG") || !file.commit()) {
         file.cancelWriting();
         err << "orvane-batch: cannot write " << path << '\n';
         return false;
@@ -138,7 +138,12 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     } else {
         PrintText(out, form, seam, kTraceLines, std::size(kTraceLines));
     }
-    if (args.picture && !WritePicture(form, *args.picture, err)) {
+    if (args.picture &&
+        !WritePng(form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono), *args.picture,
+                  err)) {
+        return 3;
+    }
+    if (args.screenshot && !WritePng(form.grab().toImage(), *args.screenshot, err)) {
         return 3;
     }
     return swept ? 0 : 1;
@@ -170,6 +175,9 @@ int RunHelper(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     } else {
         PrintText(out, form, seam, kHelperLines, std::size(kHelperLines));
     }
+    if (args.screenshot && !WritePng(form.grab().toImage(), *args.screenshot, err)) {
+        return 3;
+    }
     if (!seam.messages.empty()) {
         return 1;
     }
@@ -189,7 +197,9 @@ const char* BatchUsage() {
            "[--cutoff] [--oval]\n"
            "                           [--picture FILE.png] [--json]\n"
            "       orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--json]\n"
+           "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
+           "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the end.\n"
            "Each T is typed verbatim into its field of the main window; fields not given keep\n"
            "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
            "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n";
@@ -203,6 +213,15 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         result.command = BatchArgs::Command::Help;
+        return result;
+    }
+    if (args[0] == "screenshot") {
+        if (args.size() != 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
+            error = "screenshot needs one file name";
+            return std::nullopt;
+        }
+        result.command = BatchArgs::Command::Screenshot;
+        result.screenshot = args[1];
         return result;
     }
     bool trace;
@@ -273,6 +292,14 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
             ok = flag(result.cutoff);
         } else if (trace && option == "--oval") {
             ok = flag(result.oval);
+        } else if (option == "--screenshot") {
+            std::string path;
+            ok = takeValue(path) && !path.empty();
+            if (ok) {
+                result.screenshot = path;
+            } else if (error.empty()) {
+                error = "option --screenshot needs a file name";
+            }
         } else if (trace && option == "--picture") {
             std::string path;
             ok = takeValue(path);
@@ -301,6 +328,10 @@ int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         return RunTrace(args, out, err);
     case BatchArgs::Command::Helper:
         return RunHelper(args, out, err);
+    case BatchArgs::Command::Screenshot: {
+        TForm1 form;
+        return WritePng(form.grab().toImage(), *args.screenshot, err) ? 0 : 3;
+    }
     }
     return 2;
 }

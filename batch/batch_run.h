@@ -12,7 +12,7 @@
 
 /// A parsed command line.
 struct BatchArgs {
-    enum class Command { Help, Trace, Helper } command = Command::Help;
+    enum class Command { Help, Trace, Helper, Screenshot } command = Command::Help;
     /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
     std::map<std::string, std::string> fields;
     bool manual = false;
@@ -20,7 +20,8 @@ struct BatchArgs {
     bool cutoff = false;
     bool oval = false;
     bool json = false;
-    std::optional<std::string> picture; ///< PNG path, trace only
+    std::optional<std::string> picture;    ///< PNG path of Image1's picture, trace only
+    std::optional<std::string> screenshot; ///< PNG path of the whole window
 };
 
 /// Parses argv[1..]; on a usage error returns nothing and sets `error`.

@@ -8,7 +8,8 @@ inline constexpr int kMaxLegs = 32;
 
 /// Folds the height hitZ back below the upper end cap (z = h/2), charging each end-cap
 /// reflection's share (1 - EndRefl) * w to s.AbsorbedByReflector and scaling w by EndRefl.
-/// Ends in bounded time for every h; does nothing unless h > 0.
+/// Up to 1024 folds one at a time, beyond that (or for hitZ = +inf) in closed form, so it ends
+/// in bounded time; does nothing unless h > 0 and hitZ > h/2 (NaN included).
 void FoldAtEndCaps(CavityState& s, double& hitZ, double& w);
 
 /// Traces one ray from (x, y, z) along the unit in-plane direction (dx, dy) with rise dz >= 0

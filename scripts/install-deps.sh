@@ -3,7 +3,7 @@
 # Works as root or through sudo. Safe to run again: it installs nothing that is present.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core \
+PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra \
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
 
 missing=""

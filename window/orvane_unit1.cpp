@@ -2,6 +2,7 @@
 
 #include "window/toolkit.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QLineEdit>
 
@@ -21,7 +22,11 @@ TForm1::TForm1(QWidget* parent)
     setWindowTitle(QString::fromLatin1(kFormCaption));
     setGeometry(234, 141, 799, 520);
 
-    // The large parameter fields and their captions use a font 24 pixels high.
+    // The window's font: narrow and 11 pixels high, so that every caption fits the place it
+    // has; the large parameter fields and their captions use the same face 24 pixels high.
+    QFont windowFont(QStringLiteral("DejaVu Sans Condensed"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5, ui.Label7, ui.Label18,
              ui.Label25, ui.Label31, ui.Edit1, ui.Edit2, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit9,
@@ -29,6 +34,10 @@ TForm1::TForm1(QWidget* parent)
         QFont font = w->font();
         font.setPixelSize(24);
         w->setFont(font);
+    }
+    // Check boxes keep their captions within their narrow places.
+    for (QCheckBox* box : {ui.CheckBox1, ui.CheckBox2, ui.CheckBox3, ui.CheckBox4}) {
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     }
     // The value labels grow with their text; Label18 keeps its size.
     for (QLabel* label : {ui.Label9, ui.Label11, ui.Label13, ui.Label15, ui.Label17, ui.Label20,

@@ -277,16 +277,21 @@ TEST_F(SmallEllipse, FirstLegOnTheTarget) {
 
 // A height of 1e-12 with a steep rise crosses the caps ~1e13 times per leg.
 TEST(RayTrace, TinyHeightEndsAndConservesWeight) {
-    CavityState s = Cavity(10.71, 9.471, 2, 2.5, 1e-12, 0.7, 0.9999999);
     PlotSurface surface;
     surface.Prepare(500, 500);
-    const double xc = s.FocalHalf;
-    for (int k = 0; k <= 16; ++k) {
-        SCOPED_TRACE(testing::Message() << "direction " << k);
-        ZeroTallies(s);
-        const double theta = k * kPi / 16;
-        RayTrace(s, false, surface, xc, 2, 0, std::cos(theta), std::sin(theta), 5, 1);
-        EXPECT_NEAR(OutcomeSum(s), 1, 1e-12);
+    for (double endRefl : {1.0, 0.9999999, 0.7}) {
+        CavityState s = Cavity(10.71, 9.471, 2, 2.5, 1e-12, endRefl == 1 ? 1 : 0.7, endRefl);
+        const double xc = s.FocalHalf;
+        for (int k = 0; k <= 16; ++k) {
+            SCOPED_TRACE(testing::Message() << "EndRefl " << endRefl << " direction " << k);
+            ZeroTallies(s);
+            const double theta = k * kPi / 16;
+            RayTrace(s, false, surface, xc, 2, 0, std::cos(theta), std::sin(theta), 5, 1);
+            EXPECT_NEAR(OutcomeSum(s), 1, 1e-12);
+            if (endRefl == 1) {
+                EXPECT_EQ(s.AbsorbedByReflector, 0); // lossless caps and walls
+            }
+        }
     }
 }
 

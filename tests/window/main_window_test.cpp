@@ -242,13 +242,9 @@ class MainWindowTest : public QObject {
         QFETCH(Font, font);
         QWidget* widget = Find(QTest::currentDataTag());
         QVERIFY(widget);
-        if (font == Large) {
-            QCOMPARE(widget->font().pixelSize(), 24);
-        } else {
-            const QFont standard = QApplication::font(widget);
-            QCOMPARE(widget->font().pixelSize(), standard.pixelSize());
-            QCOMPARE(widget->font().pointSizeF(), standard.pointSizeF());
-        }
+        // the window's own font, 11 pixels high, or the large one of 24 pixels, same family
+        QCOMPARE(widget->font().family(), form.font().family());
+        QCOMPARE(widget->font().pixelSize(), font == Large ? 24 : 11);
     }
 
     void state_data() { ControlTable(); }
