@@ -237,6 +237,10 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
     }
 
     for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help") {
+            result.command = BatchArgs::Command::Help;
+            return result;
+        }
         std::string option = args[i];
         std::optional<std::string> inlineValue;
         if (const auto eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {

@@ -45,7 +45,13 @@ void LaunchDirection(int n, int k, double& dx, double& dy) {
 }
 
 double LaunchHeight(double h, int m) {
-    return m * h * 0.5 / 10;
+    const double z = m * h * 0.5 / 10;
+    // Within a factor 9 of the largest double, m * h overflows although the launch height
+    // itself (at most 0.45 h) does not; an infinite height would fold into NaN at the end caps.
+    if (std::isinf(z) && std::isfinite(h)) {
+        return m * (h * 0.5 / 10);
+    }
+    return z;
 }
 
 double LaunchRise(int j) {

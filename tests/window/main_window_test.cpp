@@ -310,6 +310,7 @@ class MainWindowTest : public QObject {
     void window() {
         QCOMPARE(form.windowTitle(), QStringLiteral("Orvane v 0.47 alfa"));
         QCOMPARE(form.size(), QSize(799, 520));
+        QCOMPARE(form.geometry().topLeft(), QPoint(234, 141)); // client area on the screen
         // Its own hint: a one-line description.
         QVERIFY(!form.toolTip().trimmed().isEmpty());
         QVERIFY(!form.toolTip().contains(u'\n'));

@@ -34,6 +34,7 @@ class SetupTest : public QObject {
     void ovalOutlineHasStraightSides();
     void stoppedSetupDrawsOnlyWhatCameBefore();
     void refusedAxesDrawNothing();
+    void commaLocaleReadsBothSeparatorsAndWritesItsOwn();
 };
 
 void SetupTest::setup_data() {
@@ -266,6 +267,21 @@ void SetupTest::refusedAxesDrawNothing() {
     f.Press("Button1");
     QCOMPARE(f.form.ui.Image1->Canvas().BlackCount(), 0L);
     QCOMPARE(f.Text("Button1"), QStringLiteral("OK"));
+}
+
+void SetupTest::commaLocaleReadsBothSeparatorsAndWritesItsOwn() {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    FormFixture f;
+    f.Type({{"Edit2", "9,471"}}); // Edit1 keeps its stored "10.71"
+    f.Press("Button1");
+    QLocale::setDefault(previous);
+    QCOMPARE(f.Messages(), QStringList{});
+    QCOMPARE(f.form.State.SemiMajor, 10.71);
+    QCOMPARE(f.form.State.SemiMinor, 9.471);
+    QCOMPARE(f.Text("Edit1"), QStringLiteral("10,71"));
+    QCOMPARE(f.Text("Label18"), QStringLiteral("5,00042588186247"));
+    QCOMPARE(f.Text("Label20"), QStringLiteral("63,4602377302543"));
 }
 
 QTEST_MAIN(SetupTest)

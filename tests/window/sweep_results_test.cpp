@@ -109,6 +109,11 @@ void SweepResultsTest::sweep() {
     QCOMPARE(f.Text("Button1"), QStringLiteral("Raytrace"));
     // the cut tallies stay in the state
     QCOMPARE(FloatToStr(f.form.State.TotalEmitted), labels[0]);
+    // value labels grow with their text
+    for (const char* name : kLabels) {
+        auto* label = f.form.findChild<QLabel*>(name);
+        QVERIFY2(label->width() >= label->sizeHint().width(), name);
+    }
 }
 
 void SweepResultsTest::secondSweepGivesTheSameLabelsAndPicture() {
