@@ -1,6 +1,7 @@
 // The automatic sweep of the default cavity, traced ray by ray and path by path, with drawing
 // on a 500 x 500 picture. Run with --benchmark_repetitions=N to compare medians.
 #include "raytrace/sweep.h"
+#include "tests/support/cavities.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,18 +24,7 @@ const char* VariantName(int variant) {
     }
 }
 
-CavityState DefaultCavity() {
-    CavityState s;
-    s.SemiMajor = 10.71;
-    s.SemiMinor = 9.471;
-    s.FocalHalf = std::sqrt(10.71 * 10.71 - 9.471 * 9.471);
-    s.SourceRadius = 2;
-    s.TargetRadius = 2.5;
-    s.CavityHeight = 23;
-    s.WallRefl = 0.7;
-    s.EndRefl = 0.7;
-    return s;
-}
+using testcav::DefaultCavity;
 
 template <void (*Launch)(CavityState&, PlotSurface&, const SweepOptions&)>
 void BM_Sweep(benchmark::State& state) {

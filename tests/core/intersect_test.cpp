@@ -1,4 +1,5 @@
 #include "raytrace/intersect.h"
+#include "tests/support/cavities.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ struct IntersectCase {
 };
 
 CavityState Cavity(double a, double b, double r1, double r2) {
-    CavityState s;
-    s.SemiMajor = a;
-    s.SemiMinor = b;
-    s.FocalHalf = std::sqrt(a * a - b * b);
-    s.SourceRadius = r1;
-    s.TargetRadius = r2;
-    s.CavityHeight = 10;
-    s.WallRefl = 1;
-    s.EndRefl = 1;
-    return s;
+    return testcav::Cavity(a, b, r1, r2, 10, 1, 1);
 }
 
 void CheckCase(CavityState s, bool oval, const IntersectCase& row) {

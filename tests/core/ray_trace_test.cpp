@@ -1,4 +1,5 @@
 #include "raytrace/ray_trace.h"
+#include "tests/support/cavities.h"
 
 #include "raytrace/chord.h"
 
@@ -12,51 +13,17 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-CavityState Cavity(double a, double b, double r1, double r2, double h, double wallRefl,
-                   double endRefl) {
-    CavityState s;
-    s.SemiMajor = a;
-    s.SemiMinor = b;
-    s.FocalHalf = std::sqrt(a * a - b * b);
-    s.SourceRadius = r1;
-    s.TargetRadius = r2;
-    s.CavityHeight = h;
-    s.WallRefl = wallRefl;
-    s.EndRefl = endRefl;
-    return s;
-}
+using testcav::Cavity;
 
 double OutcomeSum(const CavityState& s) {
     return s.AbsorbedByReflector + s.AbsorbedByTarget + s.LostToSource + s.LostToLimits;
 }
 
-// A random cavity that the setup accepts: a >= b > 0, c = sqrt(a*a - b*b),
-// 0.001a < r1 < a-c-d1, 0.01a < r2 < a-c+d2, r1+r2 < 2c+d1-d2, 0 < refl <= 1, h > 0.
+// A random accepted cavity whose height is hOverA times its semi-major axis.
 CavityState RandomCavity(std::mt19937_64& rng, double hOverA) {
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (;;) {
-        CavityState s;
-        s.SemiMajor = std::exp(std::log(0.5) + unit(rng) * std::log(400.0));
-        s.SemiMinor = s.SemiMajor * (0.2 + 0.799 * unit(rng));
-        const double a = s.SemiMajor;
-        s.FocalHalf = std::sqrt(a * a - s.SemiMinor * s.SemiMinor);
-        const double c = s.FocalHalf;
-        s.SourceShift = unit(rng) < 0.5 ? 0 : (unit(rng) - 0.5) * 0.6 * c;
-        s.TargetShift = unit(rng) < 0.5 ? 0 : (unit(rng) - 0.5) * 0.6 * c;
-        s.SourceRadius = a * (0.001 + 0.3 * unit(rng));
-        s.TargetRadius = a * (0.01 + 0.3 * unit(rng));
-        s.CavityHeight = a * hOverA;
-        s.WallRefl = unit(rng) < 0.2 ? 1 : 1 - unit(rng) * 0.999;
-        s.EndRefl = unit(rng) < 0.2 ? 1 : 1 - unit(rng) * 0.999;
-        s.CutoffOn = unit(rng) < 0.5;
-        const double r1 = s.SourceRadius;
-        const double r2 = s.TargetRadius;
-        const double d1 = s.SourceShift;
-        const double d2 = s.TargetShift;
-        if (r1 < a - c - d1 && r2 < a - c + d2 && r1 + r2 < 2 * c + d1 - d2) {
-            return s;
-        }
-    }
+    CavityState s = testcav::RandomAcceptedCavity(rng);
+    s.CavityHeight = s.SemiMajor * hOverA;
+    return s;
 }
 
 TEST(FoldAtEndCaps, Table) {

@@ -1,4 +1,5 @@
 #include "raytrace/sweep.h"
+#include "tests/support/cavities.h"
 
 #include <gtest/gtest.h>
 
@@ -8,47 +9,15 @@
 
 namespace {
 
-// The window's default cavity.
-CavityState DefaultCavity() {
-    CavityState s;
-    s.SemiMajor = 10.71;
-    s.SemiMinor = 9.471;
-    s.FocalHalf = std::sqrt(10.71 * 10.71 - 9.471 * 9.471);
-    s.SourceRadius = 2;
-    s.TargetRadius = 2.5;
-    s.CavityHeight = 23;
-    s.WallRefl = 0.7;
-    s.EndRefl = 0.7;
-    return s;
-}
+using testcav::DefaultCavity;
 
-// A random cavity that the setup accepts (see the ray trace tests), with a height drawn
-// log-uniformly from 1e-9 to 1e6 whatever the size of the cavity.
+// A random accepted cavity with a height drawn log-uniformly from 1e-9 to 1e6, whatever the
+// size of the cavity.
 CavityState RandomCavity(std::mt19937_64& rng) {
+    CavityState s = testcav::RandomAcceptedCavity(rng);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (;;) {
-        CavityState s;
-        s.SemiMajor = std::exp(std::log(0.5) + unit(rng) * std::log(400.0));
-        s.SemiMinor = s.SemiMajor * (0.2 + 0.799 * unit(rng));
-        const double a = s.SemiMajor;
-        s.FocalHalf = std::sqrt(a * a - s.SemiMinor * s.SemiMinor);
-        const double c = s.FocalHalf;
-        s.SourceShift = unit(rng) < 0.5 ? 0 : (unit(rng) - 0.5) * 0.6 * c;
-        s.TargetShift = unit(rng) < 0.5 ? 0 : (unit(rng) - 0.5) * 0.6 * c;
-        s.SourceRadius = a * (0.001 + 0.3 * unit(rng));
-        s.TargetRadius = a * (0.01 + 0.3 * unit(rng));
-        s.CavityHeight = std::exp(std::log(1e-9) + unit(rng) * std::log(1e15));
-        s.WallRefl = unit(rng) < 0.2 ? 1 : 1 - unit(rng) * 0.999;
-        s.EndRefl = unit(rng) < 0.2 ? 1 : 1 - unit(rng) * 0.999;
-        s.CutoffOn = unit(rng) < 0.5;
-        const double r1 = s.SourceRadius;
-        const double r2 = s.TargetRadius;
-        const double d1 = s.SourceShift;
-        const double d2 = s.TargetShift;
-        if (r1 < a - c - d1 && r2 < a - c + d2 && r1 + r2 < 2 * c + d1 - d2) {
-            return s;
-        }
-    }
+    s.CavityHeight = std::exp(std::log(1e-9) + unit(rng) * std::log(1e15));
+    return s;
 }
 
 bool SameBits(double x, double y) {
