@@ -1,11 +1,22 @@
 #include "ellipse/helper_panel.h"
 #include "ellipse/perimeter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kPi = 3.1415926;
+// The square root of the smallest normal double: the square of anything smaller is subnormal
+// or 0, and has lost some or all of its digits.
+constexpr double kSmallestSquarable = 1.4916681462400413e-154;
+
+// True when the larger of two positive values is so small that the squares of both lose their
+// precision, so that sqrt(x*x +- y*y) and the perimeter formula give wrong results (c = 0 for
+// a > b, for example).
+bool SquaresUnderflow(double x, double y) {
+    return std::max(x, y) < kSmallestSquarable;
+}
 
 // Only the one-character text "0" marks an unknown; "0.0", "00", " 0" and "-0" are given.
 bool IsUnknown(const std::string& text) {
@@ -58,6 +69,9 @@ PanelOutcome SolveAB(double c, double p) {
                         kPanelNoEllipseCP);
     }
     const double b = SemiMinorFromC(s, c);
+    if (SquaresUnderflow(b, c)) {
+        return Message(kPanelSquaresUnderflow);
+    }
     const double a = std::sqrt(b * b + c * c);
     return Write(PanelField::B, b, PanelField::A, a);
 }
@@ -106,6 +120,9 @@ PanelOutcome SolveBP(double c, double a) {
     if (a < c) {
         return Message(kPanelNoEllipseCA);
     }
+    if (SquaresUnderflow(a, c)) {
+        return Message(kPanelSquaresUnderflow);
+    }
     const double b = std::sqrt(a * a - c * c);
     const double p = EllipsePerimeter(a, b);
     return Write(PanelField::B, b, PanelField::P, p);
@@ -116,6 +133,9 @@ PanelOutcome SolveCP(double a, double b) {
     if (a <= 0 || b <= 0 || b > a) {
         return Message(kPanelNeedAB);
     }
+    if (SquaresUnderflow(a, b)) {
+        return Message(kPanelSquaresUnderflow);
+    }
     const double c = std::sqrt(a * a - b * b);
     const double p = EllipsePerimeter(a, b);
     return Write(PanelField::C, c, PanelField::P, p);
@@ -125,6 +145,9 @@ PanelOutcome SolveCP(double a, double b) {
 PanelOutcome SolveAP(double c, double b) {
     if (c <= 0 || b <= 0) {
         return Message(kPanelNeedCB);
+    }
+    if (SquaresUnderflow(c, b)) {
+        return Message(kPanelSquaresUnderflow);
     }
     const double a = std::sqrt(c * c + b * b);
     const double p = EllipsePerimeter(a, b);

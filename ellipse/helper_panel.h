@@ -61,6 +61,10 @@ inline constexpr std::string_view kPanelTooSmall =
 // A result overflowed (or became NaN) in double arithmetic.
 inline constexpr std::string_view kPanelNotFinite =
     "No finite result for these values: scale them down (use a larger unit)";
+// A result would rest on squares below the smallest normal double (values below about
+// 1.5e-154), which have lost their precision or become 0.
+inline constexpr std::string_view kPanelSquaresUnderflow =
+    "Too small to compute: scale all values up (use a smaller unit)";
 
 /// Chooses the case from the texts, runs its checks and solves for the two unknowns.
 PanelOutcome SolvePanel(const PanelInput& in);

@@ -2,6 +2,7 @@
 
 #include "cavity/setup.h"
 #include "ellipse/perimeter.h"
+#include "raytrace/sweep.h"
 #include "window/message_seam.h"
 #include "window/orvane_unit1.h"
 #include "window/text_number.h"
@@ -15,9 +16,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -258,7 +259,7 @@ QString WindowDriver::HostileText() {
         u"\n1",       u"1\n",       u"1\r",       u"a",        u"abc",       u"10.71abc",
         u"$5",        u"5%",        u"1_000",     u"1'000",    u"\u0663.\u0665",
         u"1e+0308",   u"1e-0308",   u"-0e-0",     u"000000000000000000000000000001",
-        u"1e-99999999999999999999", u"1e99999999999999999999", u"2,5e1", u"\u2212" u"1"};
+        u"1e-99999999999999999999", u"1e99999999999999999999", u"2,5e1", u"\u22121"};
     const int kind = static_cast<int>(ch_.Below(12));
     if (kind < 7) {
         return QString::fromUtf16(ch_.Pick(kHostile));
@@ -384,8 +385,12 @@ void WindowDriver::TypeParameter() {
 void WindowDriver::TypeProfile() {
     double scale = 1;
     if (ch_.Chance(0.3)) {
-        scale = ch_.Chance(0.5) ? std::ldexp(1.0, static_cast<int>(ch_.Below(81)) - 40)
-                                : std::pow(10.0, ch_.Uniform(-15, 15));
+        // powers of two scale every length exactly; the widest scales reach the axes whose
+        // squares leave the double range
+        const double u = ch_.Unit();
+        scale = u < 0.4   ? std::ldexp(1.0, static_cast<int>(ch_.Below(81)) - 40)
+                : u < 0.8 ? std::pow(10.0, ch_.Uniform(-15, 15))
+                          : std::pow(10.0, ch_.Uniform(-160, 160));
     }
     const double a = scale * ch_.Uniform(0.5, 40);
     double b = a * ch_.Uniform(0.05, 1);
@@ -633,6 +638,7 @@ void WindowDriver::Press(const char* button) {
     if (afterPress) {
         afterPress();
     }
+    stats_.lastPressSeconds = seconds;
     if (seconds > stats_.slowestSeconds) {
         stats_.slowestSeconds = seconds;
         stats_.slowestStep = description;
@@ -672,7 +678,7 @@ void WindowDriver::Press(const char* button) {
 }
 
 // The run state, the enabled states, and labels without "nan" or "inf".
-void WindowDriver::CheckAlways(const Snapshot& before) {
+void WindowDriver::CheckAlways() {
     const QString caption = Text(QStringLiteral("Button1"));
     Require(caption == QLatin1String("OK") || caption == QLatin1String("Raytrace"),
             QStringLiteral("Button1 reads %1").arg(Quoted(caption)));
@@ -712,7 +718,6 @@ void WindowDriver::CheckAlways(const Snapshot& before) {
                 QStringLiteral("Label18 reads %1 in the %2 state")
                     .arg(Quoted(Text(QStringLiteral("Label18"))), caption));
     }
-    Q_UNUSED(before);
 }
 
 void WindowDriver::CheckNothingChanged(const Snapshot& before, const char* what) {
@@ -840,6 +845,8 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
                 .arg(Text("Edit1"), Text("Edit2"), Text("Label18"), Text("Edit4"),
                      Text("Edit5"), Quoted(Text("Edit6"))));
     Require(!form_.ui.Image1->ShowsDiagram(), QStringLiteral("the diagram is still shown"));
+    Require(a == 0 || !std::isfinite(c) || form_.ui.Image1->Canvas().BlackCount() > 0,
+            QStringLiteral("the setup drew nothing"));
 
     // the five checks' messages, in order, each once
     QStringList warnings;
@@ -926,6 +933,34 @@ void WindowDriver::CheckSweep(const Snapshot& before, const std::vector<ShownMes
     }
     ++(automatic ? stats_.autoSweeps : stats_.manualSweeps);
     Require(shown.empty(), QStringLiteral("the sweep showed %1").arg(MessageList(shown)));
+    Require(form_.ui.Image1->Canvas().BlackCount() >= before.black,
+            QStringLiteral("the sweep cleared part of the picture"));
+
+    // the same inputs give the same labels
+    std::string inputs(reinterpret_cast<const char*>(&s), offsetof(CavityState, LostToSource));
+    inputs += before.boxes[0] ? 'A' : 'M';
+    inputs += before.boxes[1] ? 'L' : 'U';
+    inputs += form_.ui.CheckBox4->isChecked() ? 'O' : 'E';
+    inputs += s.CutoffOn ? 'C' : '-';
+    if (!automatic) {
+        inputs += before.texts.at("Edit6").toStdString();
+    }
+    QStringList labels;
+    for (const char* name : kResults) {
+        labels << Text(name);
+    }
+    if (inputs == lastSweepInputs_) {
+        ++stats_.repeatedSweeps;
+        Require(labels == lastSweepLabels_,
+                QStringLiteral("the same sweep again showed %1, before %2")
+                    .arg(labels.join(QStringLiteral(" | ")),
+                         lastSweepLabels_.join(QStringLiteral(" | "))));
+    }
+    lastSweepInputs_ = inputs;
+    lastSweepLabels_ = labels;
+    if (automatic && ch_.Chance(0.1)) { // costly: one RayTrace per ray
+        CheckAgainstPlainSweep(before);
+    }
 
     // the labels: "<number>" and "<number> (<integer>%)"
     static const QRegularExpression share(QStringLiteral("^(\\S+) \\((-?[0-9]+)%\\)$"));
@@ -982,6 +1017,40 @@ void WindowDriver::CheckSweep(const Snapshot& before, const std::vector<ShownMes
     Require(chord <= bound, QStringLiteral("Label24 reads %1, longer than the rod's diagonal %2")
                                 .arg(Text("Label24"))
                                 .arg(diagonal, 0, 'g', 17));
+}
+
+// The automatic sweep traces each plane path once and replays it for every height and rise;
+// it must give the tallies and the picture of one RayTrace per ray, bit for bit. Drawing every
+// leg of 43,928 rays can take minutes under the sanitizers when the legs cross the whole
+// picture, so only one comparison in four draws; the others compare the tallies alone.
+void WindowDriver::CheckAgainstPlainSweep(const Snapshot& before) {
+    ++stats_.plainSweepComparisons;
+    SweepOptions options;
+    options.automatic = true;
+    options.lambert = before.boxes[1];
+    options.oval = form_.ui.CheckBox4->isChecked();
+    CavityState fast = form_.State;
+    ZeroTallies(fast);
+    CavityState plain = fast;
+    PlotSurface fastPicture; // 0 x 0: draws nothing
+    PlotSurface plainPicture;
+    if (ch_.Chance(0.25)) {
+        fastPicture.Prepare(500, 500);
+        plainPicture.Prepare(500, 500);
+    }
+    LaunchRays(fast, fastPicture, options);
+    LaunchRaysPlain(plain, plainPicture, options);
+    Require(SameState(fast, plain),
+            QStringLiteral("the fast sweep's tallies %1 %2 %3 %4 %5 differ from one RayTrace per "
+                           "ray: %6 %7 %8 %9 %10")
+                .arg(Exact(fast.AbsorbedByTarget), Exact(fast.LostToSource),
+                     Exact(fast.LostToLimits), Exact(fast.AbsorbedByReflector),
+                     Exact(fast.ChordSum), Exact(plain.AbsorbedByTarget),
+                     Exact(plain.LostToSource), Exact(plain.LostToLimits),
+                     Exact(plain.AbsorbedByReflector))
+                .arg(Exact(plain.ChordSum)));
+    Require(fastPicture.Pixels() == plainPicture.Pixels(),
+            QStringLiteral("the fast sweep draws another picture than one RayTrace per ray"));
 }
 
 void WindowDriver::CheckReset(const Snapshot& before, const std::vector<ShownMessage>& shown) {
@@ -1064,10 +1133,10 @@ void WindowDriver::CheckPanel(const Snapshot& before, const std::vector<ShownMes
     ++stats_.panelWrites;
     double v[4];
     for (int i = 0; i < 4; ++i) {
-        const QString before_ = before.texts.at(kPanel[i]);
+        const QString typed = before.texts.at(kPanel[i]);
         const QString now = Text(kPanel[i]);
-        if (before_ != QLatin1String("0")) {
-            Require(now == before_, QStringLiteral("Calculate changed the given field %1")
+        if (typed != QLatin1String("0")) {
+            Require(now == typed, QStringLiteral("Calculate changed the given field %1")
                                         .arg(QLatin1String(kPanel[i])));
             v[i] = given[i];
             continue;
@@ -1107,6 +1176,7 @@ void WindowDriver::Step() {
         {PanelField, 4}, {Calculate, 9}, {Paint, 2},  {Parameter, 5}};
 
     ++stats_.steps;
+    stats_.lastPressSeconds = 0;
     const Snapshot before = Take();
     const bool ok = InOk();
     const Weighted* table = ok ? kOkState : kRaytraceState;
@@ -1145,5 +1215,5 @@ void WindowDriver::Step() {
                     after.black == before.black,
                 QStringLiteral("typing, ticking or painting ran a handler"));
     }
-    CheckAlways(before);
+    CheckAlways();
 }

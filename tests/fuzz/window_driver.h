@@ -88,8 +88,11 @@ struct DriverStats {
     long panelMessages = 0;
     long messages = 0;
     long repaints = 0;
+    long plainSweepComparisons = 0;
+    long repeatedSweeps = 0;
     double slowestSeconds = 0;
     std::string slowestStep;
+    double lastPressSeconds = 0; ///< of the most recent press, 0 for a step without one
 };
 
 class WindowDriver {
@@ -147,12 +150,13 @@ class WindowDriver {
     // checks
     Snapshot Take() const;
     std::vector<ShownMessage> NewMessages(const Snapshot& before) const;
-    void CheckAlways(const Snapshot& before);
+    void CheckAlways();
     void CheckSetup(const Snapshot& before, const std::vector<ShownMessage>& shown);
     void CheckSweep(const Snapshot& before, const std::vector<ShownMessage>& shown);
     void CheckReset(const Snapshot& before, const std::vector<ShownMessage>& shown);
     void CheckPanel(const Snapshot& before, const std::vector<ShownMessage>& shown);
     void CheckNothingChanged(const Snapshot& before, const char* what);
+    void CheckAgainstPlainSweep(const Snapshot& before);
     [[noreturn]] void Fail(const QString& what) const;
     void Require(bool condition, const QString& what) const {
         if (!condition) {
@@ -173,6 +177,9 @@ class WindowDriver {
     std::deque<std::string> recent_;
     QStringList sinceSetup_;
     QString atSetup_;
+    // the inputs and labels of the last sweep that wrote its labels
+    std::string lastSweepInputs_;
+    QStringList lastSweepLabels_;
 };
 
 /// The text with control characters escaped and the middle of a long text left out.

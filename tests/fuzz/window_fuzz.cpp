@@ -1,12 +1,13 @@
 // Seeded random driver for the main window: generated texts, check boxes and button presses in
 // random order, with the window's invariants checked after every step.
 //
-//   window_fuzz [--seed N] [--steps N] [--seconds S] [--bound S] [--trace]
+//   window_fuzz [--seed N] [--steps N] [--seconds S] [--bound S] [--slow S] [--trace]
 //
 // --seed     seed of the std::mt19937_64 that makes every decision (default: a random one)
 // --steps    number of steps (default 2000, or no limit when only --seconds is given)
 // --seconds  stop after this many seconds of wall time
 // --bound    longest a single handler may take, in seconds, before the run fails (default 20)
+// --slow     print every press whose handler took longer than this many seconds, with its replay
 // --trace    print every step
 //
 // The seed is printed first, so that every run can be repeated: a failure prints the seed, the
@@ -114,7 +115,7 @@ class Watchdog {
 [[noreturn]] void Usage(const char* message) {
     std::fprintf(stderr,
                  "window_fuzz: %s\nusage: window_fuzz [--seed N] [--steps N] [--seconds S] "
-                 "[--bound S] [--trace]\n",
+                 "[--bound S] [--slow S] [--trace]\n",
                  message);
     std::exit(2);
 }
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     double steps = -1;
     double seconds = -1;
     double bound = 20;
+    double slow = -1;
     bool trace = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
             value(seconds);
         } else if (arg == "--bound") {
             value(bound);
+        } else if (arg == "--slow") {
+            value(slow);
         } else if (arg == "--trace") {
             trace = true;
         } else {
@@ -214,8 +218,14 @@ int main(int argc, char** argv) {
         while ((steps < 0 || g_step.load() < steps) && (seconds < 0 || elapsed() < seconds)) {
             g_step.fetch_add(1);
             driver.Step();
+            const double pressSeconds = driver.Stats().lastPressSeconds;
             if (trace) {
-                std::fprintf(stderr, "%6ld %s\n", g_step.load(), driver.Recent().back().c_str());
+                std::fprintf(stderr, "%6ld %s (%.3f s)\n", g_step.load(),
+                             driver.Recent().back().c_str(), pressSeconds);
+            }
+            if (slow >= 0 && pressSeconds > slow) {
+                std::fprintf(stderr, "window_fuzz: step %ld took %.3f s\n%s\n", g_step.load(),
+                             pressSeconds, g_pressing.c_str());
             }
             if (elapsed() >= nextProgress) {
                 const DriverStats& st = driver.Stats();
@@ -250,6 +260,8 @@ int main(int argc, char** argv) {
     std::printf("  resets %ld; Calculate %ld: %ld wrote, %ld showed a message\n", st.resets,
                 st.panelPresses, st.panelWrites, st.panelMessages);
     std::printf("  message boxes %ld, repaints %ld\n", st.messages, st.repaints);
+    std::printf("  automatic sweeps compared with one RayTrace per ray %ld; repeated sweeps %ld\n",
+                st.plainSweepComparisons, st.repeatedSweeps);
     std::printf("  slowest handler: %.3f s (%s)\n", st.slowestSeconds, st.slowestStep.c_str());
     return 0;
 }
