@@ -25,7 +25,9 @@ void TForm1::CalcSetup() {
     s.FocalHalf = FocalHalfOf(s.SemiMajor, s.SemiMinor);
     ui.Edit1->setText(FloatToStr(s.SemiMajor));
     ui.Edit2->setText(FloatToStr(s.SemiMinor));
-    SetCaption(ui.Label18, FloatToStr(s.FocalHalf));
+    // a c that overflowed is refused below; the label then keeps saying it is not known
+    SetCaption(ui.Label18,
+               std::isfinite(s.FocalHalf) ? FloatToStr(s.FocalHalf) : QStringLiteral("unknown"));
 
     // the focus markers and the outline; nothing is drawn for axes that cannot be plotted
     const char* geometryRefusal = GeometryRefusal(s.SemiMajor, s.FocalHalf);

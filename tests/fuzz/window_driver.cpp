@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -29,7 +29,7 @@ namespace {
 const char* const kParameters[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
                                    "Edit7", "Edit8", "Edit9", "Edit13"};
 // The same fields in the order the setup reads them.
-const char* const kReadOrder[] = {"Edit1", "Edit2", "Edit3", "Edit8", "Edit4",
+const char* const kReadOrder[] = {"Edit1", "Edit2", "Edit3",  "Edit8", "Edit4",
                                   "Edit5", "Edit7", "Edit13", "Edit9"};
 // The side panel's fields, in the order Calculate reads them: c, a, b, p.
 const char* const kPanel[] = {"Edit10", "Edit11", "Edit12", "Edit14"};
@@ -52,19 +52,19 @@ std::optional<int> ParseInt(const QString& text) {
     return TextToInt(std::string_view(utf8.constData(), utf8.size()));
 }
 
-bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+bool SameBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
 
 bool SameState(const CavityState& x, const CavityState& y) {
-    const double xs[] = {x.SemiMajor,    x.SemiMinor,        x.FocalHalf,    x.SourceRadius,
-                         x.TargetRadius, x.SourceShift,      x.TargetShift,  x.CavityHeight,
-                         x.WallRefl,     x.EndRefl,          x.LostToSource, x.AbsorbedByTarget,
-                         x.TotalEmitted, x.LostToLimits,     x.AbsorbedByReflector,
-                         x.ChordSum};
-    const double ys[] = {y.SemiMajor,    y.SemiMinor,        y.FocalHalf,    y.SourceRadius,
-                         y.TargetRadius, y.SourceShift,      y.TargetShift,  y.CavityHeight,
-                         y.WallRefl,     y.EndRefl,          y.LostToSource, y.AbsorbedByTarget,
-                         y.TotalEmitted, y.LostToLimits,     y.AbsorbedByReflector,
-                         y.ChordSum};
+    const double xs[] = {x.SemiMajor,    x.SemiMinor,    x.FocalHalf,           x.SourceRadius,
+                         x.TargetRadius, x.SourceShift,  x.TargetShift,         x.CavityHeight,
+                         x.WallRefl,     x.EndRefl,      x.LostToSource,        x.AbsorbedByTarget,
+                         x.TotalEmitted, x.LostToLimits, x.AbsorbedByReflector, x.ChordSum};
+    const double ys[] = {y.SemiMajor,    y.SemiMinor,    y.FocalHalf,           y.SourceRadius,
+                         y.TargetRadius, y.SourceShift,  y.TargetShift,         y.CavityHeight,
+                         y.WallRefl,     y.EndRefl,      y.LostToSource,        y.AbsorbedByTarget,
+                         y.TotalEmitted, y.LostToLimits, y.AbsorbedByReflector, y.ChordSum};
     for (std::size_t i = 0; i < std::size(xs); ++i) {
         if (!SameBits(xs[i], ys[i])) {
             return false;
@@ -87,7 +87,9 @@ bool ReadsNonFinite(const QString& text) {
            text.contains(QLatin1String("inf"), Qt::CaseInsensitive);
 }
 
-QString Quoted(const QString& text) { return QString::fromStdString(Shown(text)); }
+QString Quoted(const QString& text) {
+    return QString::fromStdString(Shown(text));
+}
 
 QString MessageLine(const ShownMessage& m) {
     return QStringLiteral("[%1%2] %3")
@@ -115,7 +117,9 @@ std::uint64_t ByteChoices::Below(std::uint64_t n) {
     return v % n;
 }
 
-double ByteChoices::Unit() { return static_cast<double>(Below(1u << 16)) / 65536.0; }
+double ByteChoices::Unit() {
+    return static_cast<double>(Below(1u << 16)) / 65536.0;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -164,7 +168,9 @@ QString WindowDriver::Text(const QString& name) const {
     return QString();
 }
 
-bool WindowDriver::InOk() const { return Text(QStringLiteral("Button1")) == QLatin1String("OK"); }
+bool WindowDriver::InOk() const {
+    return Text(QStringLiteral("Button1")) == QLatin1String("OK");
+}
 
 void WindowDriver::Log(const QString& line) {
     recent_.push_back(line.toStdString());
@@ -220,46 +226,151 @@ QString WindowDriver::Exact(double v) {
 }
 
 QString WindowDriver::EdgeText() {
-    static const char* const kEdges[] = {
-        "0",        "-0",       "+0",       "0.0",     "1e-300",   "-1e-300",
-        "1e300",    "-1e300",   "1.7976931348623157e308", "-1.7976931348623157e308",
-        "4.9406564584124654e-324", "2.2250738585072014e-308", "1e308",   "1e-320",
-        "1e154",    "1.34e154", "1e-154",   "1",       "-1",       "0.001",
-        "0.01",     "1e-12",    "1e12",     "1e-6",    "1e6",      "1e15",
-        "1e-15",    "1e29",     "1e30",     "1e20",    "9.2e18",   "1e-999",
-        "0e999",    "10.71",    "9.471",    "2",       "2.5",      "0.7",
-        "23",       "-10.71",   "5.00042588186247"};
+    static const char* const kEdges[] = {"0",
+                                         "-0",
+                                         "+0",
+                                         "0.0",
+                                         "1e-300",
+                                         "-1e-300",
+                                         "1e300",
+                                         "-1e300",
+                                         "1.7976931348623157e308",
+                                         "-1.7976931348623157e308",
+                                         "4.9406564584124654e-324",
+                                         "2.2250738585072014e-308",
+                                         "1e308",
+                                         "1e-320",
+                                         "1e154",
+                                         "1.34e154",
+                                         "1e-154",
+                                         "1",
+                                         "-1",
+                                         "0.001",
+                                         "0.01",
+                                         "1e-12",
+                                         "1e12",
+                                         "1e-6",
+                                         "1e6",
+                                         "1e15",
+                                         "1e-15",
+                                         "1e29",
+                                         "1e30",
+                                         "1e20",
+                                         "9.2e18",
+                                         "1e-999",
+                                         "0e999",
+                                         "10.71",
+                                         "9.471",
+                                         "2",
+                                         "2.5",
+                                         "0.7",
+                                         "23",
+                                         "-10.71",
+                                         "5.00042588186247"};
     return QString::fromLatin1(ch_.Pick(kEdges));
 }
 
 QString WindowDriver::HeightOrReflEdge(const QString& field) {
     if (field == QLatin1String("Edit9")) {
-        static const char* const kHeights[] = {
-            "1e-300", "4.9406564584124654e-324", "1e-12", "1e-6",  "1e12",   "1e300",
-            "1.7976931348623157e308", "1e308", "2e307", "8.98846567431158e307", "0",
-            "-0",     "-23",   "23",    "0.5",   "1e-9"};
+        static const char* const kHeights[] = {"1e-300",
+                                               "4.9406564584124654e-324",
+                                               "1e-12",
+                                               "1e-6",
+                                               "1e12",
+                                               "1e300",
+                                               "1.7976931348623157e308",
+                                               "1e308",
+                                               "2e307",
+                                               "8.98846567431158e307",
+                                               "0",
+                                               "-0",
+                                               "-23",
+                                               "23",
+                                               "0.5",
+                                               "1e-9"};
         return QString::fromLatin1(ch_.Pick(kHeights));
     }
-    static const char* const kRefl[] = {"0",   "1",   "1.0000000000000002", "0.9999999999999999",
-                                        "-0",  "1e-300", "2", "-0.3", "0.01", "0.005",
-                                        "1e300", "4.9406564584124654e-324"};
+    static const char* const kRefl[] = {"0",
+                                        "1",
+                                        "1.0000000000000002",
+                                        "0.9999999999999999",
+                                        "-0",
+                                        "1e-300",
+                                        "2",
+                                        "-0.3",
+                                        "0.01",
+                                        "0.005",
+                                        "1e300",
+                                        "4.9406564584124654e-324"};
     return QString::fromLatin1(ch_.Pick(kRefl));
 }
 
 QString WindowDriver::HostileText() {
-    static const char16_t* const kHostile[] = {
-        u"",          u" ",         u"\t",        u"  \t ",    u"1,5",       u"1.5,0",
-        u",",         u"1,",        u",5",        u"nan",      u"NaN",       u"-nan",
-        u"inf",       u"-inf",      u"Infinity",  u"INF",      u"1e999",     u"-1e999",
-        u"0x10",      u"0X1A",      u"0x1p3",     u"1e",       u"1e+",       u"e5",
-        u".",         u"-",         u"+",         u"-.",       u".5",        u"5.",
-        u"+-1",       u"--1",       u"1..2",      u"1.2.3",    u"1 2",       u"1e5.5",
-        u"1e0x",      u"\u0661\u0662\u0663",     u"\uff11\uff12",          u"1\u066b5",
-        u"\u00b2",    u"\u00bd",    u"1\u00a0",   u"\u00a02",  u"\u20072",   u"\U0001d7d9",
-        u"\n1",       u"1\n",       u"1\r",       u"a",        u"abc",       u"10.71abc",
-        u"$5",        u"5%",        u"1_000",     u"1'000",    u"\u0663.\u0665",
-        u"1e+0308",   u"1e-0308",   u"-0e-0",     u"000000000000000000000000000001",
-        u"1e-99999999999999999999", u"1e99999999999999999999", u"2,5e1", u"\u22121"};
+    static const char16_t* const kHostile[] = {u"",
+                                               u" ",
+                                               u"\t",
+                                               u"  \t ",
+                                               u"1,5",
+                                               u"1.5,0",
+                                               u",",
+                                               u"1,",
+                                               u",5",
+                                               u"nan",
+                                               u"NaN",
+                                               u"-nan",
+                                               u"inf",
+                                               u"-inf",
+                                               u"Infinity",
+                                               u"INF",
+                                               u"1e999",
+                                               u"-1e999",
+                                               u"0x10",
+                                               u"0X1A",
+                                               u"0x1p3",
+                                               u"1e",
+                                               u"1e+",
+                                               u"e5",
+                                               u".",
+                                               u"-",
+                                               u"+",
+                                               u"-.",
+                                               u".5",
+                                               u"5.",
+                                               u"+-1",
+                                               u"--1",
+                                               u"1..2",
+                                               u"1.2.3",
+                                               u"1 2",
+                                               u"1e5.5",
+                                               u"1e0x",
+                                               u"\u0661\u0662\u0663",
+                                               u"\uff11\uff12",
+                                               u"1\u066b5",
+                                               u"\u00b2",
+                                               u"\u00bd",
+                                               u"1\u00a0",
+                                               u"\u00a02",
+                                               u"\u20072",
+                                               u"\U0001d7d9",
+                                               u"\n1",
+                                               u"1\n",
+                                               u"1\r",
+                                               u"a",
+                                               u"abc",
+                                               u"10.71abc",
+                                               u"$5",
+                                               u"5%",
+                                               u"1_000",
+                                               u"1'000",
+                                               u"\u0663.\u0665",
+                                               u"1e+0308",
+                                               u"1e-0308",
+                                               u"-0e-0",
+                                               u"000000000000000000000000000001",
+                                               u"1e-99999999999999999999",
+                                               u"1e99999999999999999999",
+                                               u"2,5e1",
+                                               u"\u22121"};
     const int kind = static_cast<int>(ch_.Below(12));
     if (kind < 7) {
         return QString::fromUtf16(ch_.Pick(kHostile));
@@ -272,12 +383,18 @@ QString WindowDriver::HostileText() {
     if (kind == 8) { // long digit strings
         const int n = ch_.Chance(0.5) ? 300 + static_cast<int>(ch_.Below(30)) : 10000;
         switch (ch_.Below(6)) {
-        case 0: return QString(n, '9');
-        case 1: return QStringLiteral("0.") + QString(n - 3, '0') + '1';
-        case 2: return QString(n - 1, '0') + '1';
-        case 3: return QStringLiteral("1.") + QString(n - 2, '0');
-        case 4: return QStringLiteral("-") + QString(n - 1, '9');
-        default: return QStringLiteral("1") + QString(n - 1, '0');
+        case 0:
+            return QString(n, '9');
+        case 1:
+            return QStringLiteral("0.") + QString(n - 3, '0') + '1';
+        case 2:
+            return QString(n - 1, '0') + '1';
+        case 3:
+            return QStringLiteral("1.") + QString(n - 2, '0');
+        case 4:
+            return QStringLiteral("-") + QString(n - 1, '9');
+        default:
+            return QStringLiteral("1") + QString(n - 1, '0');
         }
     }
     if (kind == 9) { // 10,000 characters of junk or blanks
@@ -306,7 +423,7 @@ QString WindowDriver::ParameterText(const QString& field) {
     if (u < 0.5) {
         // near the starting value of the field
         static const std::map<QString, double> kStart = {
-            {"Edit1", 10.71}, {"Edit2", 9.471}, {"Edit3", 0}, {"Edit4", 2},    {"Edit5", 2.5},
+            {"Edit1", 10.71}, {"Edit2", 9.471}, {"Edit3", 0},  {"Edit4", 2},   {"Edit5", 2.5},
             {"Edit7", 0.7},   {"Edit8", 0},     {"Edit9", 23}, {"Edit13", 0.7}};
         const double start = kStart.at(field);
         const double spread = start == 0 ? 3 : start;
@@ -322,16 +439,46 @@ QString WindowDriver::ParameterText(const QString& field) {
 }
 
 QString WindowDriver::Edit6Text() {
-    static const char16_t* const kPoints[] = {
-        u"8",           u"0",           u"1",          u"16",          u"17",
-        u"31",          u"32",          u"33",         u"-1",          u"-8",
-        u"-32",         u"64",          u"1000",       u"65536",       u"2147483647",
-        u"-2147483648", u"2147483648",  u"-2147483649", u"99999999999999999999",
-        u"8.0",         u"8e0",         u" 8",         u"8 ",          u"\t8",
-        u"+8",          u"++8",         u"-+8",        u"+-8",         u"",
-        u" ",           u"abc",         u"0x8",        u"\u0668",      u"\uff18",
-        u"08",          u"00000000000000000008",       u"-0",          u"+0",
-        u"8,",          u"1e3"};
+    static const char16_t* const kPoints[] = {u"8",
+                                              u"0",
+                                              u"1",
+                                              u"16",
+                                              u"17",
+                                              u"31",
+                                              u"32",
+                                              u"33",
+                                              u"-1",
+                                              u"-8",
+                                              u"-32",
+                                              u"64",
+                                              u"1000",
+                                              u"65536",
+                                              u"2147483647",
+                                              u"-2147483648",
+                                              u"2147483648",
+                                              u"-2147483649",
+                                              u"99999999999999999999",
+                                              u"8.0",
+                                              u"8e0",
+                                              u" 8",
+                                              u"8 ",
+                                              u"\t8",
+                                              u"+8",
+                                              u"++8",
+                                              u"-+8",
+                                              u"+-8",
+                                              u"",
+                                              u" ",
+                                              u"abc",
+                                              u"0x8",
+                                              u"\u0668",
+                                              u"\uff18",
+                                              u"08",
+                                              u"00000000000000000008",
+                                              u"-0",
+                                              u"+0",
+                                              u"8,",
+                                              u"1e3"};
     const double u = ch_.Unit();
     if (u < 0.6) {
         return QString::fromUtf16(ch_.Pick(kPoints));
@@ -424,8 +571,8 @@ void WindowDriver::TypeProfile() {
     };
     double h = scale * ch_.Uniform(0.1, 100);
     if (ch_.Chance(0.12)) {
-        static const double kHeights[] = {1e-300, kDenormMin, 1e-12, 1e300, kMax, 1e308, 2e307,
-                                          0,      -1,         1e12};
+        static const double kHeights[] = {1e-300, kDenormMin, 1e-12, 1e300, kMax,
+                                          1e308,  2e307,      0,     -1,    1e12};
         h = ch_.Pick(kHeights);
     }
     double ta = a;
@@ -478,20 +625,52 @@ void WindowDriver::TypeBoundary() {
     QString field;
     double v = 0;
     switch (ch_.Below(9)) {
-    case 0: field = "Edit4"; v = a - c - d1; break;
-    case 1: field = "Edit4"; v = 0.001 * a; break;
-    case 2: field = "Edit5"; v = a - c + d2; break;
-    case 3: field = "Edit5"; v = 0.01 * a; break;
-    case 4: field = "Edit5"; v = (2 * c + d1 - d2) - r1; break;
-    case 5: field = "Edit2"; v = a; break;
-    case 6: field = "Edit2"; v = 0; break;
-    case 7: field = "Edit3"; v = a - c - r1; break;
-    default: field = "Edit1"; v = b; break;
+    case 0:
+        field = "Edit4";
+        v = a - c - d1;
+        break;
+    case 1:
+        field = "Edit4";
+        v = 0.001 * a;
+        break;
+    case 2:
+        field = "Edit5";
+        v = a - c + d2;
+        break;
+    case 3:
+        field = "Edit5";
+        v = 0.01 * a;
+        break;
+    case 4:
+        field = "Edit5";
+        v = (2 * c + d1 - d2) - r1;
+        break;
+    case 5:
+        field = "Edit2";
+        v = a;
+        break;
+    case 6:
+        field = "Edit2";
+        v = 0;
+        break;
+    case 7:
+        field = "Edit3";
+        v = a - c - r1;
+        break;
+    default:
+        field = "Edit1";
+        v = b;
+        break;
     }
     switch (ch_.Below(3)) {
-    case 0: break;
-    case 1: v = std::nextafter(v, -HUGE_VAL); break;
-    default: v = std::nextafter(v, HUGE_VAL); break;
+    case 0:
+        break;
+    case 1:
+        v = std::nextafter(v, -HUGE_VAL);
+        break;
+    default:
+        v = std::nextafter(v, HUGE_VAL);
+        break;
     }
     const QString text = Exact(v);
     Log(QStringLiteral("type %1 %2 (a bound)").arg(field, text));
@@ -536,9 +715,9 @@ void WindowDriver::TypePanelCase() {
     }
     QStringList typed;
     for (int i = 0; i < 4; ++i) {
-        QString text = i == pair[0] || i == pair[1] ? QStringLiteral("0")
-                                                    : (ch_.Chance(0.6) ? Exact(values[i])
-                                                                       : Number(values[i]));
+        QString text = i == pair[0] || i == pair[1]
+                           ? QStringLiteral("0")
+                           : (ch_.Chance(0.6) ? Exact(values[i]) : Number(values[i]));
         if (ch_.Chance(0.06)) {
             text = ch_.Chance(0.5) ? EdgeText() : HostileText();
         }
@@ -650,12 +829,12 @@ void WindowDriver::Press(const char* button) {
     const std::vector<ShownMessage> shown = NewMessages(before);
     stats_.messages += static_cast<long>(shown.size());
     for (const ShownMessage& m : shown) {
-        const bool known = (m.caption == QLatin1String("WARNING") && m.icon == MessageIcon::Error &&
-                            !m.errorReport) ||
-                           (m.caption == QLatin1String("ERROR:") && m.icon == MessageIcon::None &&
-                            !m.errorReport) ||
-                           (m.caption == QLatin1String("Error") && m.icon == MessageIcon::Error &&
-                            m.errorReport);
+        const bool known =
+            (m.caption == QLatin1String("WARNING") && m.icon == MessageIcon::Error &&
+             !m.errorReport) ||
+            (m.caption == QLatin1String("ERROR:") && m.icon == MessageIcon::None &&
+             !m.errorReport) ||
+            (m.caption == QLatin1String("Error") && m.icon == MessageIcon::Error && m.errorReport);
         Require(known && !m.text.isEmpty(),
                 QStringLiteral("a message box of an unknown kind: %1").arg(MessageLine(m)));
     }
@@ -705,26 +884,19 @@ void WindowDriver::CheckAlways() {
                 form_.ui.GroupBox1->isEnabled(),
             QStringLiteral("Button1, Button3 or the panel is disabled"));
 
-    for (const char* name : {"Label9", "Label11", "Label13", "Label15", "Label17", "Label24",
-                             "Label20"}) {
+    for (const char* name :
+         {"Label9", "Label11", "Label13", "Label15", "Label17", "Label24", "Label20", "Label18"}) {
         Require(!ReadsNonFinite(Text(QString::fromLatin1(name))),
                 QStringLiteral("%1 reads %2")
                     .arg(QLatin1String(name), Quoted(Text(QString::fromLatin1(name)))));
-    }
-    // c is shown whatever it is; a c that is not finite is refused by the setup, so it can
-    // only be seen in the OK state.
-    if (ReadsNonFinite(Text(QStringLiteral("Label18")))) {
-        Require(ok && !std::isfinite(form_.State.FocalHalf),
-                QStringLiteral("Label18 reads %1 in the %2 state")
-                    .arg(Quoted(Text(QStringLiteral("Label18"))), caption));
     }
 }
 
 void WindowDriver::CheckNothingChanged(const Snapshot& before, const char* what) {
     const Snapshot after = Take();
-    Require(after.messages == before.messages,
-            QStringLiteral("%1 showed %2").arg(QLatin1String(what),
-                                               MessageList(NewMessages(before))));
+    Require(
+        after.messages == before.messages,
+        QStringLiteral("%1 showed %2").arg(QLatin1String(what), MessageList(NewMessages(before))));
     Require(after.texts == before.texts,
             QStringLiteral("%1 changed a text").arg(QLatin1String(what)));
     Require(SameState(after.state, before.state),
@@ -753,8 +925,9 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
     if (notNumber >= 0) {
         ++stats_.setupsStoppedByConversion;
         const QString field = QString::fromLatin1(kReadOrder[notNumber]);
-        Require(!passed, QStringLiteral("the setup passed with %1 = %2")
-                             .arg(field, Quoted(texts.at(field))));
+        Require(
+            !passed,
+            QStringLiteral("the setup passed with %1 = %2").arg(field, Quoted(texts.at(field))));
         Require(!shown.empty() && shown.back().errorReport &&
                     shown.back().text ==
                         QStringLiteral("\"%1\" is an invalid float").arg(texts.at(field)),
@@ -794,11 +967,16 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
     const double endRefl = clamp(read[7]);
     const double h = read[8];
     QStringList checks;
-    if (r1 >= a - c - d1) checks << QLatin1String(kR1TooLarge);
-    if (r1 <= 0.001 * a) checks << QLatin1String(kR1TooSmall);
-    if (r2 >= a - c + d2) checks << QLatin1String(kR2TooLarge);
-    if (r2 <= 0.01 * a) checks << QLatin1String(kR2TooSmall);
-    if (r1 + r2 >= 2 * c + d1 - d2) checks << QLatin1String(kOverlap);
+    if (r1 >= a - c - d1)
+        checks << QLatin1String(kR1TooLarge);
+    if (r1 <= 0.001 * a)
+        checks << QLatin1String(kR1TooSmall);
+    if (r2 >= a - c + d2)
+        checks << QLatin1String(kR2TooLarge);
+    if (r2 <= 0.01 * a)
+        checks << QLatin1String(kR2TooSmall);
+    if (r1 + r2 >= 2 * c + d1 - d2)
+        checks << QLatin1String(kOverlap);
 
     const CavityState expected = [&] {
         CavityState e;
@@ -817,11 +995,15 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
     }();
     // a and b are compared by value: -0 typed is taken as 0 or as -0 alike
     CavityState taken = s;
-    if (taken.SemiMajor == 0) taken.SemiMajor = 0;
-    if (taken.SemiMinor == 0) taken.SemiMinor = 0;
+    if (taken.SemiMajor == 0)
+        taken.SemiMajor = 0;
+    if (taken.SemiMinor == 0)
+        taken.SemiMinor = 0;
     CavityState model = expected;
-    if (model.SemiMajor == 0) model.SemiMajor = 0;
-    if (model.SemiMinor == 0) model.SemiMinor = 0;
+    if (model.SemiMajor == 0)
+        model.SemiMajor = 0;
+    if (model.SemiMinor == 0)
+        model.SemiMinor = 0;
     if (!SameState(taken, model)) {
         Fail(QStringLiteral("the setup took a=%1 b=%2 c=%3 r1=%4 r2=%5 d1=%6 d2=%7 h=%8 refl=%9 "
                             "endRefl=%10 cutoff=%11 (tallies %12 %13 %14 %15 %16 %17)")
@@ -838,12 +1020,13 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
                  .arg(s.ChordSum));
     }
     Require(Text("Edit1") == FloatToStr(a) && Text("Edit2") == FloatToStr(b) &&
-                Text("Label18") == FloatToStr(c) && Text("Edit4") == FloatToStr(r1) &&
-                Text("Edit5") == FloatToStr(r2) && Text("Edit6") == QLatin1String("8"),
+                Text("Label18") == (std::isfinite(c) ? FloatToStr(c) : QStringLiteral("unknown")) &&
+                Text("Edit4") == FloatToStr(r1) && Text("Edit5") == FloatToStr(r2) &&
+                Text("Edit6") == QLatin1String("8"),
             QStringLiteral("the setup wrote Edit1=%1 Edit2=%2 Label18=%3 Edit4=%4 Edit5=%5 "
                            "Edit6=%6")
-                .arg(Text("Edit1"), Text("Edit2"), Text("Label18"), Text("Edit4"),
-                     Text("Edit5"), Quoted(Text("Edit6"))));
+                .arg(Text("Edit1"), Text("Edit2"), Text("Label18"), Text("Edit4"), Text("Edit5"),
+                     Quoted(Text("Edit6"))));
     Require(!form_.ui.Image1->ShowsDiagram(), QStringLiteral("the diagram is still shown"));
     Require(a == 0 || !std::isfinite(c) || form_.ui.Image1->Canvas().BlackCount() > 0,
             QStringLiteral("the setup drew nothing"));
@@ -889,8 +1072,8 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
         // what every accepted cavity satisfies
         Require(a > 0 && a >= b && b >= 0 && std::isfinite(c) && c >= 0 && c <= a &&
                     0.001 * a < r1 && r1 < a - c - d1 && 0.01 * a < r2 && r2 < a - c + d2 &&
-                    r1 + r2 < 2 * c + d1 - d2 && wallRefl > 0 && wallRefl <= 1 &&
-                    endRefl > 0 && endRefl <= 1 && h > 0 && std::isfinite(h),
+                    r1 + r2 < 2 * c + d1 - d2 && wallRefl > 0 && wallRefl <= 1 && endRefl > 0 &&
+                    endRefl <= 1 && h > 0 && std::isfinite(h),
                 QStringLiteral("the setup accepted a cavity outside the invariants"));
         Require(s.LostToSource == 0 && s.AbsorbedByTarget == 0 && s.TotalEmitted == 0 &&
                     s.LostToLimits == 0 && s.AbsorbedByReflector == 0 && s.ChordSum == 0,
@@ -920,11 +1103,12 @@ void WindowDriver::CheckSweep(const Snapshot& before, const std::vector<ShownMes
 
     if (!automatic && !ParseInt(before.texts.at("Edit6"))) {
         ++stats_.sweepsRefused;
-        Require(shown.size() == 1 && shown[0].errorReport &&
-                    shown[0].text == QStringLiteral("\"%1\" is an invalid integer")
-                                         .arg(before.texts.at("Edit6")),
-                QStringLiteral("a manual sweep from Edit6 = %1 showed %2")
-                    .arg(Quoted(before.texts.at("Edit6")), MessageList(shown)));
+        Require(
+            shown.size() == 1 && shown[0].errorReport &&
+                shown[0].text ==
+                    QStringLiteral("\"%1\" is an invalid integer").arg(before.texts.at("Edit6")),
+            QStringLiteral("a manual sweep from Edit6 = %1 showed %2")
+                .arg(Quoted(before.texts.at("Edit6")), MessageList(shown)));
         for (const char* name : kResults) {
             Require(Text(name) == before.texts.at(name),
                     QStringLiteral("a refused sweep wrote %1").arg(QLatin1String(name)));
@@ -995,8 +1179,8 @@ void WindowDriver::CheckSweep(const Snapshot& before, const std::vector<ShownMes
     double sum = 0;
     for (int i = 0; i < 4; ++i) {
         Require(values[i] >= 0 && values[i] == tallies[i],
-                QStringLiteral("%1 reads %2").arg(QLatin1String(kResults[i + 1]),
-                                                   Quoted(Text(kResults[i + 1]))));
+                QStringLiteral("%1 reads %2")
+                    .arg(QLatin1String(kResults[i + 1]), Quoted(Text(kResults[i + 1]))));
         Require(percents[i] == static_cast<long long>(100 * values[i] / total) &&
                     percents[i] >= 0 && percents[i] <= 100,
                 QStringLiteral("%1 reads %2 with a total of %3")
@@ -1045,9 +1229,8 @@ void WindowDriver::CheckAgainstPlainSweep(const Snapshot& before) {
                            "ray: %6 %7 %8 %9 %10")
                 .arg(Exact(fast.AbsorbedByTarget), Exact(fast.LostToSource),
                      Exact(fast.LostToLimits), Exact(fast.AbsorbedByReflector),
-                     Exact(fast.ChordSum), Exact(plain.AbsorbedByTarget),
-                     Exact(plain.LostToSource), Exact(plain.LostToLimits),
-                     Exact(plain.AbsorbedByReflector))
+                     Exact(fast.ChordSum), Exact(plain.AbsorbedByTarget), Exact(plain.LostToSource),
+                     Exact(plain.LostToLimits), Exact(plain.AbsorbedByReflector))
                 .arg(Exact(plain.ChordSum)));
     Require(fastPicture.Pixels() == plainPicture.Pixels(),
             QStringLiteral("the fast sweep draws another picture than one RayTrace per ray"));
@@ -1077,8 +1260,8 @@ void WindowDriver::CheckPanel(const Snapshot& before, const std::vector<ShownMes
     Require(SameState(form_.State, before.state),
             QStringLiteral("Calculate changed the cavity state"));
     for (const auto& [name, text] : before.texts) {
-        const bool panelField = std::find(std::begin(kPanel), std::end(kPanel), name) !=
-                                std::end(kPanel);
+        const bool panelField =
+            std::find(std::begin(kPanel), std::end(kPanel), name) != std::end(kPanel);
         if (!panelField) {
             Require(Text(name) == text, QStringLiteral("Calculate changed %1").arg(name));
         }
@@ -1090,8 +1273,8 @@ void WindowDriver::CheckPanel(const Snapshot& before, const std::vector<ShownMes
         for (const char* name : kPanel) {
             Require(Text(name) == before.texts.at(name),
                     QStringLiteral("Calculate changed %1 (%2): %3 -> %4")
-                        .arg(QLatin1String(name), QLatin1String(why),
-                             Quoted(before.texts.at(name)), Quoted(Text(name))));
+                        .arg(QLatin1String(name), QLatin1String(why), Quoted(before.texts.at(name)),
+                             Quoted(Text(name))));
         }
     };
 
@@ -1137,7 +1320,7 @@ void WindowDriver::CheckPanel(const Snapshot& before, const std::vector<ShownMes
         const QString now = Text(kPanel[i]);
         if (typed != QLatin1String("0")) {
             Require(now == typed, QStringLiteral("Calculate changed the given field %1")
-                                        .arg(QLatin1String(kPanel[i])));
+                                      .arg(QLatin1String(kPanel[i])));
             v[i] = given[i];
             continue;
         }
@@ -1160,8 +1343,20 @@ void WindowDriver::CheckPanel(const Snapshot& before, const std::vector<ShownMes
 // ---------------------------------------------------------------------------------------------
 
 void WindowDriver::Step() {
-    enum Action { Profile, Parameter, Boundary, Setup, Run, Reset, PanelCase, PanelField,
-                  Calculate, Boxes, Point, Paint };
+    enum Action {
+        Profile,
+        Parameter,
+        Boundary,
+        Setup,
+        Run,
+        Reset,
+        PanelCase,
+        PanelField,
+        Calculate,
+        Boxes,
+        Point,
+        Paint
+    };
     struct Weighted {
         Action action;
         int weight;
@@ -1169,11 +1364,11 @@ void WindowDriver::Step() {
     // In the OK state the user mostly prepares a cavity and presses OK; in the Raytrace state
     // the user sweeps, changes the sweep options and resets. The panel works in both.
     static const Weighted kOkState[] = {
-        {Profile, 22}, {Parameter, 16}, {Boundary, 6}, {Setup, 24}, {Reset, 2},
-        {PanelCase, 6}, {PanelField, 4}, {Calculate, 7}, {Boxes, 7}, {Point, 4}, {Paint, 2}};
-    static const Weighted kRaytraceState[] = {
-        {Run, 36},     {Reset, 10},     {Boxes, 14},   {Point, 13}, {PanelCase, 7},
-        {PanelField, 4}, {Calculate, 9}, {Paint, 2},  {Parameter, 5}};
+        {Profile, 22},   {Parameter, 16}, {Boundary, 6}, {Setup, 24}, {Reset, 2}, {PanelCase, 6},
+        {PanelField, 4}, {Calculate, 7},  {Boxes, 7},    {Point, 4},  {Paint, 2}};
+    static const Weighted kRaytraceState[] = {{Run, 36},      {Reset, 10},    {Boxes, 14},
+                                              {Point, 13},    {PanelCase, 7}, {PanelField, 4},
+                                              {Calculate, 9}, {Paint, 2},     {Parameter, 5}};
 
     ++stats_.steps;
     stats_.lastPressSeconds = 0;
@@ -1194,18 +1389,40 @@ void WindowDriver::Step() {
 
     bool pressed = false;
     switch (table[chosen].action) {
-    case Profile: TypeProfile(); break;
-    case Parameter: TypeParameter(); break; // in the Raytrace state the fields take nothing
-    case Boundary: TypeBoundary(); break;
+    case Profile:
+        TypeProfile();
+        break;
+    case Parameter:
+        TypeParameter();
+        break; // in the Raytrace state the fields take nothing
+    case Boundary:
+        TypeBoundary();
+        break;
     case Setup:
-    case Run: Press("Button1"), pressed = true; break;
-    case Reset: Press("Button2"), pressed = true; break; // disabled in the OK state
-    case PanelCase: TypePanelCase(); break;
-    case PanelField: TypePanelField(); break;
-    case Calculate: Press("Button3"), pressed = true; break;
-    case Boxes: SetBoxes(); break;
-    case Point: TypeEdit6(); break;
-    case Paint: Repaint(); break;
+    case Run:
+        Press("Button1"), pressed = true;
+        break;
+    case Reset:
+        Press("Button2"), pressed = true;
+        break; // disabled in the OK state
+    case PanelCase:
+        TypePanelCase();
+        break;
+    case PanelField:
+        TypePanelField();
+        break;
+    case Calculate:
+        Press("Button3"), pressed = true;
+        break;
+    case Boxes:
+        SetBoxes();
+        break;
+    case Point:
+        TypeEdit6();
+        break;
+    case Paint:
+        Repaint();
+        break;
     }
     if (!pressed) {
         // typing, ticking and painting run no handler

@@ -115,7 +115,12 @@ void SetupTest::setup_data() {
         << Texts{{"Edit1", "1e200"}, {"Edit2", "1"}}
         << QStringList{Warning(kAxesTooLarge), Warning(kR1TooLarge), Warning(kR1TooSmall),
                        Warning(kR2TooLarge), Warning(kR2TooSmall), kClosing}
-        << "OK" << Texts{{"Label18", "inf"}};
+        << "OK" << Texts{{"Label18", "unknown"}};
+    QTest::newRow("c not a number")
+        << Texts{{"Edit1", "1e200"}, {"Edit2", "1e200"}}
+        << QStringList{Warning(kAxesTooLarge), Warning(kR1TooSmall), Warning(kR2TooSmall),
+                       kClosing}
+        << "OK" << Texts{{"Label18", "unknown"}};
     QTest::newRow("shifts beyond the double range")
         << Texts{{"Edit3", "1e308"}, {"Edit8", "-1e308"}}
         << QStringList{Warning(kR1TooLarge), Warning(kR2TooLarge), Warning(kTooLargeToCheck),
