@@ -17,9 +17,9 @@ struct FieldOption {
 };
 
 constexpr FieldOption kTraceFields[] = {
-    {"--a", "Edit1"},         {"--b", "Edit2"},  {"--r1", "Edit4"}, {"--r2", "Edit5"},
-    {"--refl", "Edit7"},      {"--end-refl", "Edit13"}, {"--h", "Edit9"},
-    {"--d1", "Edit3"},        {"--d2", "Edit8"}, {"--npnt", "Edit6"},
+    {"--a", "Edit1"},    {"--b", "Edit2"},         {"--r1", "Edit4"}, {"--r2", "Edit5"},
+    {"--refl", "Edit7"}, {"--end-refl", "Edit13"}, {"--h", "Edit9"},  {"--d1", "Edit3"},
+    {"--d2", "Edit8"},   {"--npnt", "Edit6"},
 };
 
 constexpr FieldOption kHelperFields[] = {
@@ -27,15 +27,15 @@ constexpr FieldOption kHelperFields[] = {
 
 // The trace's shown values: caption label, value control.
 constexpr const char* kTraceLines[][2] = {
-    {"Label1", "Edit1"},   {"Label2", "Edit2"},   {"Label3", "Label18"}, {"Label4", "Edit4"},
-    {"Label5", "Edit5"},   {"Label6", "Edit6"},   {"Label19", "Label20"}, {"Label8", "Label9"},
-    {"Label10", "Label11"}, {"Label12", "Label13"}, {"Label14", "Label15"},
-    {"Label16", "Label17"}, {"Label23", "Label24"},
+    {"Label1", "Edit1"},    {"Label2", "Edit2"},    {"Label3", "Label18"},  {"Label4", "Edit4"},
+    {"Label5", "Edit5"},    {"Label6", "Edit6"},    {"Label19", "Label20"}, {"Label8", "Label9"},
+    {"Label10", "Label11"}, {"Label12", "Label13"}, {"Label14", "Label15"}, {"Label16", "Label17"},
+    {"Label23", "Label24"},
 };
 constexpr const char* kHelperLines[][2] = {
     {"Label26", "Edit10"}, {"Label27", "Edit11"}, {"Label28", "Edit12"}, {"Label29", "Edit14"}};
 
-constexpr const char* kTraceLabels[] = {"Label18", "Label20", "Label9", "Label11",
+constexpr const char* kTraceLabels[] = {"Label18", "Label20", "Label9",  "Label11",
                                         "Label13", "Label15", "Label17", "Label24"};
 constexpr const char* kTraceFieldsOut[] = {"Edit1", "Edit2", "Edit4", "Edit5", "Edit6"};
 constexpr const char* kHelperFieldsOut[] = {"Edit10", "Edit11", "Edit12", "Edit14"};
@@ -77,8 +77,7 @@ QJsonArray MessagesJson(const RecordingSeam& seam) {
     return messages;
 }
 
-template <std::size_t N>
-QJsonObject TextsJson(const TForm1& form, const char* const (&names)[N]) {
+template <std::size_t N> QJsonObject TextsJson(const TForm1& form, const char* const (&names)[N]) {
     QJsonObject texts;
     for (const char* name : names) {
         texts.insert(QLatin1String(name), TextOf(form, name));
@@ -138,9 +137,8 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     } else {
         PrintText(out, form, seam, kTraceLines, std::size(kTraceLines));
     }
-    if (args.picture &&
-        !WritePng(form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono), *args.picture,
-                  err)) {
+    if (args.picture && !WritePng(form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono),
+                                  *args.picture, err)) {
         return 3;
     }
     if (args.screenshot && !WritePng(form.grab().toImage(), *args.screenshot, err)) {
@@ -199,7 +197,8 @@ const char* BatchUsage() {
            "       orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--json]\n"
            "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
-           "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the end.\n"
+           "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
+           "end.\n"
            "Each T is typed verbatim into its field of the main window; fields not given keep\n"
            "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
            "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n";
@@ -243,7 +242,8 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
         }
         std::string option = args[i];
         std::optional<std::string> inlineValue;
-        if (const auto eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+        if (const auto eq = option.find('=');
+            option.rfind("--", 0) == 0 && eq != std::string::npos) {
             inlineValue = option.substr(eq + 1);
             option = option.substr(0, eq);
         }

@@ -8,11 +8,15 @@ namespace {
 constexpr int kSteps = 1024; // points of the outline and of each circle
 
 // The square root of a value that rounding may have left slightly below 0.
-double RootOfNonNegative(double v) { return std::sqrt(v < 0 ? 0.0 : v); }
+double RootOfNonNegative(double v) {
+    return std::sqrt(v < 0 ? 0.0 : v);
+}
 
 } // namespace
 
-double NormaliseAxis(double axis) { return axis < 0 ? -axis : axis; }
+double NormaliseAxis(double axis) {
+    return axis < 0 ? -axis : axis;
+}
 
 void OrderAxes(double& a, double& b) {
     if (b > a) {
@@ -20,7 +24,9 @@ void OrderAxes(double& a, double& b) {
     }
 }
 
-double FocalHalfOf(double a, double b) { return std::sqrt(a * a - b * b); }
+double FocalHalfOf(double a, double b) {
+    return std::sqrt(a * a - b * b);
+}
 
 double ClampReflectivity(double refl) {
     if (refl > 1) {

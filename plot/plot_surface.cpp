@@ -72,7 +72,9 @@ void PlotSurface::Prepare(int width, int height) {
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
 }
 
-void PlotSurface::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0); }
+void PlotSurface::Clear() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+}
 
 bool PlotSurface::IsBlack(int column, int row) const {
     if (column < 0 || row < 0 || column >= width_ || row >= height_) {
@@ -81,7 +83,9 @@ bool PlotSurface::IsBlack(int column, int row) const {
     return pixels_[static_cast<std::size_t>(row) * width_ + column] != 0;
 }
 
-long PlotSurface::BlackCount() const { return std::count(pixels_.begin(), pixels_.end(), 1); }
+long PlotSurface::BlackCount() const {
+    return std::count(pixels_.begin(), pixels_.end(), 1);
+}
 
 double PlotSurface::MapColumn(double a, double x) const {
     const double half = width_ * 0.5;
@@ -176,8 +180,8 @@ void PlotSurface::DrawLine(double a, double x1, double y1, double x2, double y2)
         c2 = std::round(c2);
         r2 = std::round(r2);
     }
-    LinePixels(static_cast<long long>(c1), static_cast<long long>(r1),
-               static_cast<long long>(c2), static_cast<long long>(r2));
+    LinePixels(static_cast<long long>(c1), static_cast<long long>(r1), static_cast<long long>(c2),
+               static_cast<long long>(r2));
 }
 
 void PlotSurface::DrawPixel(double a, double x, double y) {

@@ -34,8 +34,7 @@ double TForm1::CalculateChord(double x, double y, double z, double dx, double dy
 
 void TForm1::RayTrace(double x, double y, double z, double dx, double dy, double dz,
                       double weight) {
-    ::RayTrace(State, ui.CheckBox4->isChecked(), ui.Image1->Canvas(), x, y, z, dx, dy, dz,
-               weight);
+    ::RayTrace(State, ui.CheckBox4->isChecked(), ui.Image1->Canvas(), x, y, z, dx, dy, dz, weight);
 }
 
 void TForm1::RunSweep() {

@@ -47,7 +47,8 @@ QImage TImage::Picture() const {
     const auto& pixels = canvas_.Pixels();
     for (int row = 0; row < canvas_.Height(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(row) * canvas_.Width();
+        const std::uint8_t* source =
+            pixels.data() + static_cast<std::size_t>(row) * canvas_.Width();
         for (int column = 0; column < canvas_.Width(); ++column) {
             line[column] = source[column] ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
         }

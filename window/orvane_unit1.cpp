@@ -7,7 +7,9 @@
 #include <QLineEdit>
 
 // The diagram lives in the static window library's resources, which must be registered.
-static void InitWindowResources() { Q_INIT_RESOURCE(orvane_unit1); }
+static void InitWindowResources() {
+    Q_INIT_RESOURCE(orvane_unit1);
+}
 
 namespace {
 
@@ -15,8 +17,7 @@ const char* const kFormCaption = "Orvane v 0.47 alfa";
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), dialogs_(std::make_unique<DialogSeam>(this)) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), dialogs_(std::make_unique<DialogSeam>(this)) {
     InitWindowResources();
     ui.setupUi(this);
     setWindowTitle(QString::fromLatin1(kFormCaption));
@@ -27,10 +28,10 @@ TForm1::TForm1(QWidget* parent)
     QFont windowFont(QStringLiteral("DejaVu Sans Condensed"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5, ui.Label7, ui.Label18,
-             ui.Label25, ui.Label31, ui.Edit1, ui.Edit2, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit9,
-             ui.Edit13}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.Label1, ui.Label2, ui.Label3, ui.Label4,
+                                                      ui.Label5, ui.Label7, ui.Label18, ui.Label25,
+                                                      ui.Label31, ui.Edit1, ui.Edit2, ui.Edit4,
+                                                      ui.Edit5, ui.Edit7, ui.Edit9, ui.Edit13}) {
         QFont font = w->font();
         font.setPixelSize(24);
         w->setFont(font);
@@ -40,8 +41,8 @@ TForm1::TForm1(QWidget* parent)
         box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     }
     // The value labels grow with their text; Label18 keeps its size.
-    for (QLabel* label : {ui.Label9, ui.Label11, ui.Label13, ui.Label15, ui.Label17, ui.Label20,
-                          ui.Label24}) {
+    for (QLabel* label :
+         {ui.Label9, ui.Label11, ui.Label13, ui.Label15, ui.Label17, ui.Label20, ui.Label24}) {
         label->setProperty("autoSize", true);
     }
 
@@ -54,9 +55,13 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetMessageSeam(MessageSeam* seam) { seam_ = seam; }
+void TForm1::SetMessageSeam(MessageSeam* seam) {
+    seam_ = seam;
+}
 
-MessageSeam& TForm1::Messages() { return seam_ ? *seam_ : *dialogs_; }
+MessageSeam& TForm1::Messages() {
+    return seam_ ? *seam_ : *dialogs_;
+}
 
 void TForm1::Warn(const QString& text) {
     Messages().Show({QStringLiteral("WARNING"), text, MessageIcon::Error, false});
@@ -77,7 +82,9 @@ void TForm1::RunHandler(void (TForm1::*handler)()) {
 
 void TForm1::FormCreate() {}
 
-bool TForm1::InOkState() const { return ui.Button1->text() == QLatin1String("OK"); }
+bool TForm1::InOkState() const {
+    return ui.Button1->text() == QLatin1String("OK");
+}
 
 void TForm1::Button1Click() {
     if (InOkState()) {

@@ -11,8 +11,8 @@
 
 #include "cavity/cavity_state.h"
 #include "raytrace/hit_kind.h"
-#include "window/message_seam.h"
 #include "ui_orvane_unit1.h"
+#include "window/message_seam.h"
 
 #include <QWidget>
 

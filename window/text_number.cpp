@@ -10,8 +10,12 @@
 
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -126,7 +130,9 @@ std::string FloatToText(double value, char separator) {
     return text;
 }
 
-std::string IntToText(long long value) { return std::to_string(value); }
+std::string IntToText(long long value) {
+    return std::to_string(value);
+}
 
 std::string InvalidFloatMessage(std::string_view text) {
     return "\"" + std::string(text) + "\" is an invalid float";

@@ -14,8 +14,8 @@ char DecimalSeparator() {
 
 double StrToFloat(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    const auto value = TextToFloat(std::string_view(utf8.constData(), utf8.size()),
-                                   DecimalSeparator());
+    const auto value =
+        TextToFloat(std::string_view(utf8.constData(), utf8.size()), DecimalSeparator());
     if (!value) {
         throw ConvertError{QStringLiteral("\"%1\" is an invalid float").arg(text)};
     }
@@ -35,7 +35,9 @@ QString FloatToStr(double value) {
     return QString::fromStdString(FloatToText(value, DecimalSeparator()));
 }
 
-QString IntToStr(long long value) { return QString::number(value); }
+QString IntToStr(long long value) {
+    return QString::number(value);
+}
 
 void SetCaption(QLabel* label, const QString& caption) {
     label->setText(caption);

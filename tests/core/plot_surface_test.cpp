@@ -28,8 +28,8 @@ TEST_P(MappingTest, TruncatesTowardZero) {
 
 INSTANTIATE_TEST_SUITE_P(Columns, MappingTest,
                          testing::Values(MapCase{0, 250}, MapCase{-10, 0}, MapCase{10, 500},
-                                         MapCase{-9.99, 1}, MapCase{0.03, 250},
-                                         MapCase{-0.03, 250}, MapCase{9.99, 499}));
+                                         MapCase{-9.99, 1}, MapCase{0.03, 250}, MapCase{-0.03, 250},
+                                         MapCase{9.99, 499}));
 
 TEST_F(PlotTest, PlusYIsDrawnDownward) {
     EXPECT_EQ(surface.MapRow(a, 2), 300);
@@ -111,8 +111,8 @@ TEST(PlotClipping, VisiblePartEqualsUnclippedRaster) {
         for (int row = 0; row < 500; ++row) {
             for (int column = 0; column < 500; ++column) {
                 ASSERT_EQ(small.IsBlack(column, row), big.IsBlack(column + 1000, row + 1000))
-                    << column << ',' << row << " line " << c1 << ',' << r1 << " -> " << c2
-                    << ',' << r2;
+                    << column << ',' << row << " line " << c1 << ',' << r1 << " -> " << c2 << ','
+                    << r2;
             }
         }
     }

@@ -38,9 +38,7 @@ class Choices {
 
     bool Chance(double p) { return Unit() < p; }
     double Uniform(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-    template <class T, std::size_t N> const T& Pick(const T (&items)[N]) {
-        return items[Below(N)];
-    }
+    template <class T, std::size_t N> const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
 };
 
 /// Decisions from std::mt19937_64 with a given seed.

@@ -65,14 +65,15 @@ void PrintInFlight(const char* why) {
 }
 
 #ifdef ORVANE_FUZZ_SANITIZER
-void OnSanitizerDeath() { PrintInFlight("sanitizer report"); }
+void OnSanitizerDeath() {
+    PrintInFlight("sanitizer report");
+}
 #endif
 
 // Ends the run when a handler has been running for longer than the bound.
 class Watchdog {
   public:
-    explicit Watchdog(double boundSeconds)
-        : bound_(boundSeconds), thread_([this] { Run(); }) {}
+    explicit Watchdog(double boundSeconds) : bound_(boundSeconds), thread_([this] { Run(); }) {}
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(wakeMutex_);
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!seedGiven) {
-        g_seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                 std::random_device{}();
+        g_seed =
+            (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     }
     if (steps < 0 && seconds < 0) {
         steps = 2000;
@@ -185,12 +186,12 @@ int main(int argc, char** argv) {
     }
     // the offscreen platform's notes on missing OpenType support say nothing about the window
     static QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                              const QString& text) {
-        if (!text.contains(QLatin1String("OpenType support missing"))) {
-            qtHandler(type, context, text);
-        }
-    });
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("OpenType support missing"))) {
+                qtHandler(type, context, text);
+            }
+        });
     QApplication app(argc, argv);
     TForm1 form;
     RecordingSeam seam;
@@ -242,8 +243,8 @@ int main(int argc, char** argv) {
             }
         }
     } catch (const Violation& v) {
-        std::fprintf(stderr, "\nwindow_fuzz: FAILED at step %ld (seed %llu): %s\n",
-                     g_step.load(), static_cast<unsigned long long>(g_seed), v.what.c_str());
+        std::fprintf(stderr, "\nwindow_fuzz: FAILED at step %ld (seed %llu): %s\n", g_step.load(),
+                     static_cast<unsigned long long>(g_seed), v.what.c_str());
         std::fprintf(stderr, "%s\n", driver.Replay().toStdString().c_str());
         std::fprintf(stderr, "repeat with: window_fuzz --seed %llu --steps %ld\n",
                      static_cast<unsigned long long>(g_seed), g_step.load());

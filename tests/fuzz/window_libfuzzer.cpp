@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     static QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                              const QString& text) {
-        if (!text.contains(QLatin1String("OpenType support missing"))) {
-            qtHandler(type, context, text);
-        }
-    });
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("OpenType support missing"))) {
+                qtHandler(type, context, text);
+            }
+        });
     static int qtArgc = 1;
     static char* qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;

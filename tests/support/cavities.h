@@ -26,7 +26,9 @@ inline CavityState Cavity(double a, double b, double r1, double r2, double h = 2
 
 /// The window's default cavity: a = 10.71, b = 9.471, r1 = 2, r2 = 2.5, h = 23, both
 /// reflectivities 0.7, no shifts.
-inline CavityState DefaultCavity() { return Cavity(10.71, 9.471, 2, 2.5); }
+inline CavityState DefaultCavity() {
+    return Cavity(10.71, 9.471, 2, 2.5);
+}
 
 /// A random cavity that the setup accepts: a >= b > 0, c = sqrt(a*a - b*b),
 /// 0.001a < r1 < a-c-d1, 0.01a < r2 < a-c+d2, r1+r2 < 2c+d1-d2, 0 < refl <= 1, with Cutoff

@@ -17,9 +17,9 @@ namespace {
 constexpr int kTimeoutMs = 120000; // only there to catch a hang
 
 const QMap<QString, QString> kTraceOption{
-    {"Edit1", "--a"},  {"Edit2", "--b"},  {"Edit4", "--r1"},  {"Edit5", "--r2"},
-    {"Edit7", "--refl"}, {"Edit13", "--end-refl"}, {"Edit9", "--h"}, {"Edit3", "--d1"},
-    {"Edit8", "--d2"}, {"Edit6", "--npnt"},
+    {"Edit1", "--a"},    {"Edit2", "--b"},         {"Edit4", "--r1"}, {"Edit5", "--r2"},
+    {"Edit7", "--refl"}, {"Edit13", "--end-refl"}, {"Edit9", "--h"},  {"Edit3", "--d1"},
+    {"Edit8", "--d2"},   {"Edit6", "--npnt"},
 };
 const QMap<QString, QString> kHelperOption{
     {"Edit10", "--c"}, {"Edit11", "--a"}, {"Edit12", "--b"}, {"Edit14", "--p"}};
@@ -71,13 +71,11 @@ void BatchEquivalenceTest::sameTexts_data() {
     QTest::newRow("r2 too small") << false << Texts{{"Edit5", "0.1"}} << start;
     QTest::newRow("source and target overlap")
         << false << Texts{{"Edit3", "-4"}, {"Edit8", "4"}} << start;
-    QTest::newRow("two failures") << false << Texts{{"Edit4", "5.8"}, {"Edit5", "0.1"}}
-                                  << manual;
+    QTest::newRow("two failures") << false << Texts{{"Edit4", "5.8"}, {"Edit5", "0.1"}} << manual;
     QTest::newRow("a = 0") << false << Texts{{"Edit1", "0"}, {"Edit2", "0"}} << start;
     QTest::newRow("h = 0") << false << Texts{{"Edit9", "0"}} << start;
     QTest::newRow("r1 abc") << false << Texts{{"Edit4", "abc"}} << start;
-    QTest::newRow("r1 not ASCII") << false << Texts{{"Edit4", QStringLiteral("π½ \"x\\")}}
-                                  << start;
+    QTest::newRow("r1 not ASCII") << false << Texts{{"Edit4", QStringLiteral("π½ \"x\\")}} << start;
     QTest::newRow("h abc after a failed check")
         << false << Texts{{"Edit4", "5.8"}, {"Edit9", "abc"}} << start;
     QTest::newRow("npnt given to a refused setup")
@@ -99,7 +97,7 @@ void BatchEquivalenceTest::sameTexts_data() {
     QTest::newRow("shifted, exchanged axes, clamped reflectivities, every option")
         << false
         << Texts{{"Edit1", "9.471"}, {"Edit2", "-10.71"}, {"Edit3", "0.5"}, {"Edit8", "-0.25"},
-                 {"Edit7", "2"}, {"Edit13", "0"}, {"Edit9", "15"}}
+                 {"Edit7", "2"},     {"Edit13", "0"},     {"Edit9", "15"}}
         << With({{"CheckBox2", true}, {"CheckBox3", true}, {"CheckBox4", true}});
 
     // The side panel.
@@ -115,8 +113,8 @@ void BatchEquivalenceTest::sameTexts_data() {
     QTest::newRow("helper c > 0 and a > 0") << true << Panel4("-3", "5", "0", "0") << Boxes{};
     QTest::newRow("helper a > b > 0") << true << Panel4("0", "4", "5", "0") << Boxes{};
     QTest::newRow("helper c > 0 and b > 0") << true << Panel4("3", "0", "00", "0") << Boxes{};
-    QTest::newRow("helper no ellipse for c and p") << true << Panel4("5", "0", "0", "15")
-                                                   << Boxes{};
+    QTest::newRow("helper no ellipse for c and p")
+        << true << Panel4("5", "0", "0", "15") << Boxes{};
     QTest::newRow("helper a below c") << true << Panel4("5", "3", "0", "0") << Boxes{};
     QTest::newRow("helper not a number") << true << Panel4("3", "5", "0", "p?") << Boxes{};
     QTest::newRow("helper three unknowns") << true << Panel4("5", "0", "0", "0") << Boxes{};

@@ -36,8 +36,8 @@ Run RunBatch(const QStringList& args, const QString& workingDir = QString()) {
     }
     process.start();
     Run run;
-    run.finished = process.waitForFinished(kTimeoutMs) &&
-                   process.exitStatus() == QProcess::NormalExit;
+    run.finished =
+        process.waitForFinished(kTimeoutMs) && process.exitStatus() == QProcess::NormalExit;
     if (!run.finished) {
         process.kill();
         process.waitForFinished();
@@ -49,24 +49,25 @@ Run RunBatch(const QStringList& args, const QString& workingDir = QString()) {
 }
 
 QString Describe(const Run& run) {
-    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3").arg(run.exitCode).arg(run.out,
-                                                                                       run.err);
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err);
 }
 
 // The label beside each shown value: the text mode prints "<its caption> <value>".
 const QMap<QString, QString> kCaptionOf{
-    {"Edit1", "Label1"},    {"Edit2", "Label2"},    {"Label18", "Label3"}, {"Edit4", "Label4"},
+    {"Edit1", "Label1"},    {"Edit2", "Label2"},    {"Label18", "Label3"},  {"Edit4", "Label4"},
     {"Edit5", "Label5"},    {"Edit6", "Label6"},    {"Label20", "Label19"}, {"Label9", "Label8"},
-    {"Label11", "Label10"}, {"Label13", "Label12"}, {"Label15", "Label14"},
-    {"Label17", "Label16"}, {"Label24", "Label23"}, {"Edit10", "Label26"},
-    {"Edit11", "Label27"},  {"Edit12", "Label28"},  {"Edit14", "Label29"},
+    {"Label11", "Label10"}, {"Label13", "Label12"}, {"Label15", "Label14"}, {"Label17", "Label16"},
+    {"Label24", "Label23"}, {"Edit10", "Label26"},  {"Edit11", "Label27"},  {"Edit12", "Label28"},
+    {"Edit14", "Label29"},
 };
 
 // The options that type into the trace's fields.
 const QMap<QString, QString> kTraceOption{
-    {"Edit1", "--a"},  {"Edit2", "--b"},  {"Edit4", "--r1"},  {"Edit5", "--r2"},
-    {"Edit7", "--refl"}, {"Edit13", "--end-refl"}, {"Edit9", "--h"}, {"Edit3", "--d1"},
-    {"Edit8", "--d2"}, {"Edit6", "--npnt"},
+    {"Edit1", "--a"},    {"Edit2", "--b"},         {"Edit4", "--r1"}, {"Edit5", "--r2"},
+    {"Edit7", "--refl"}, {"Edit13", "--end-refl"}, {"Edit9", "--h"},  {"Edit3", "--d1"},
+    {"Edit8", "--d2"},   {"Edit6", "--npnt"},
 };
 
 QString MessageLine(const QString& caption, const QString& text) {
@@ -76,7 +77,8 @@ QString MessageLine(const QString& caption, const QString& text) {
 QStringList JsonMessages(const QJsonObject& result) {
     QStringList list;
     for (const QJsonValue& v : result.value("messages").toArray()) {
-        list << v.toObject().value("caption").toString() + '|' + v.toObject().value("text").toString();
+        list << v.toObject().value("caption").toString() + '|' +
+                    v.toObject().value("text").toString();
     }
     return list;
 }
@@ -130,8 +132,8 @@ void BatchTest::CheckRun(const QStringList& args, int exitCode, const QString& s
     const QJsonObject labels = result.value("labels").toObject();
     const QJsonObject fields = result.value("fields").toObject();
     for (auto it = shown.begin(); it != shown.end(); ++it) {
-        const QJsonValue value = labels.contains(it.key()) ? labels.value(it.key())
-                                                           : fields.value(it.key());
+        const QJsonValue value =
+            labels.contains(it.key()) ? labels.value(it.key()) : fields.value(it.key());
         QVERIFY2(value.isString(), qPrintable(it.key()));
         QCOMPARE(value.toString(), it.value());
     }
@@ -161,9 +163,13 @@ void BatchTest::trace_data() {
     QTest::addColumn<Texts>("shown");
 
     const QStringList none;
-    const Texts setupDefaults{{"Label18", "5.00042588186247"}, {"Label20", "63.4602377302543"},
-                              {"Edit1", "10.71"}, {"Edit2", "9.471"}, {"Edit4", "2"},
-                              {"Edit5", "2.5"}, {"Edit6", "8"}};
+    const Texts setupDefaults{{"Label18", "5.00042588186247"},
+                              {"Label20", "63.4602377302543"},
+                              {"Edit1", "10.71"},
+                              {"Edit2", "9.471"},
+                              {"Edit4", "2"},
+                              {"Edit5", "2.5"},
+                              {"Edit6", "8"}};
     Texts automatic = setupDefaults;
     automatic.insert({{kTotal, "43927.999"},
                       {"Label11", "17531.319 (39%)"},
@@ -179,8 +185,8 @@ void BatchTest::trace_data() {
                    {"Label17", "5.009 (29%)"},
                    {"Label24", "4.54169787091653"}});
 
-    QTest::newRow("automatic sweep") << QStringList{"trace"} << 0 << "Raytrace" << none
-                                     << automatic;
+    QTest::newRow("automatic sweep")
+        << QStringList{"trace"} << 0 << "Raytrace" << none << automatic;
     QTest::newRow("manual sweep from point 8")
         << QStringList{"trace", "--manual"} << 0 << "Raytrace" << none << manual;
     QTest::newRow("manual sweep from point 3")
@@ -228,17 +234,20 @@ void BatchTest::helper_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<Texts>("shown");
 
-    QTest::newRow("default texts")
-        << QStringList{"helper"} << 0 << QStringList{}
-        << Texts{{"Edit10", "5"}, {"Edit11", "10.71"}, {"Edit12", "9.47122484159256"},
-                 {"Edit14", "63.4609217335508"}};
+    QTest::newRow("default texts") << QStringList{"helper"} << 0 << QStringList{}
+                                   << Texts{{"Edit10", "5"},
+                                            {"Edit11", "10.71"},
+                                            {"Edit12", "9.47122484159256"},
+                                            {"Edit14", "63.4609217335508"}};
     QTest::newRow("case 5") << QStringList{"helper", "--c", "0", "--a", "5", "--b", "4"} << 0
                             << QStringList{}
                             << Texts{{"Edit10", "3"}, {"Edit14", "28.3616674051764"}};
-    QTest::newRow("check fails")
-        << QStringList{"helper", "--c", "5", "--a", "0", "--p", "8"} << 1
-        << QStringList{"ERROR:|must be: c < p/2 "}
-        << Texts{{"Edit10", "5"}, {"Edit11", "0"}, {"Edit12", "0"}, {"Edit14", "8"}};
+    QTest::newRow("check fails") << QStringList{"helper", "--c", "5", "--a", "0", "--p", "8"} << 1
+                                 << QStringList{"ERROR:|must be: c < p/2 "}
+                                 << Texts{{"Edit10", "5"},
+                                          {"Edit11", "0"},
+                                          {"Edit12", "0"},
+                                          {"Edit14", "8"}};
     QTest::newRow("negative value")
         << QStringList{"helper", "--c", "-3", "--a", "5"} << 1
         << QStringList{"ERROR:|To solve for b and p You must provide c>0 and a>0"}
@@ -271,8 +280,8 @@ void BatchTest::usageErrors_data() {
     QTest::newRow("trace option for helper") << QStringList{"helper", "--r1", "3"};
     QTest::newRow("picture for helper") << QStringList{"helper", "--picture", "out.png"};
     QTest::newRow("screenshot without a file") << QStringList{"screenshot"};
-    QTest::newRow("bad option after a picture") << QStringList{"trace", "--picture", "out.png",
-                                                               "--bogus"};
+    QTest::newRow("bad option after a picture")
+        << QStringList{"trace", "--picture", "out.png", "--bogus"};
 }
 
 void BatchTest::usageErrors() {
@@ -300,17 +309,20 @@ void BatchTest::picture_data() {
     QTest::addColumn<Boxes>("boxes"); // Auto, Use Lambert, Cutoff, Oval
     QTest::addColumn<int>("exitCode");
 
-    const Boxes automatic{{"CheckBox1", true}, {"CheckBox2", false}, {"CheckBox3", false},
-                          {"CheckBox4", false}};
+    const Boxes automatic{
+        {"CheckBox1", true}, {"CheckBox2", false}, {"CheckBox3", false}, {"CheckBox4", false}};
     QTest::newRow("automatic sweep") << Texts{} << automatic << 0;
-    QTest::newRow("manual Lambert sweep in the oval from point 5")
-        << Texts{{"Edit6", "5"}}
-        << Boxes{{"CheckBox1", false}, {"CheckBox2", true}, {"CheckBox3", false},
-                 {"CheckBox4", true}}
-        << 0;
+    QTest::newRow("manual Lambert sweep in the oval from point 5") << Texts{{"Edit6", "5"}}
+                                                                   << Boxes{{"CheckBox1", false},
+                                                                            {"CheckBox2", true},
+                                                                            {"CheckBox3", false},
+                                                                            {"CheckBox4", true}}
+                                                                   << 0;
     QTest::newRow("automatic sweep with cutoff, shifted")
         << Texts{{"Edit3", "0.5"}, {"Edit8", "-0.5"}}
-        << Boxes{{"CheckBox1", true}, {"CheckBox2", true}, {"CheckBox3", true},
+        << Boxes{{"CheckBox1", true},
+                 {"CheckBox2", true},
+                 {"CheckBox3", true},
                  {"CheckBox4", false}}
         << 0;
     QTest::newRow("refused setup") << Texts{{"Edit4", "5.8"}} << automatic << 1;
@@ -353,8 +365,9 @@ void BatchTest::picture() {
     for (int y = 0; y < pixels.height(); ++y) {
         for (int x = 0; x < pixels.width(); ++x) {
             const QRgb p = pixels.pixel(x, y);
-            QVERIFY2(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255),
-                     qPrintable(QStringLiteral("pixel (%1, %2) is %3").arg(x).arg(y).arg(p, 0, 16)));
+            QVERIFY2(
+                p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255),
+                qPrintable(QStringLiteral("pixel (%1, %2) is %3").arg(x).arg(y).arg(p, 0, 16)));
             black += p == qRgb(0, 0, 0);
         }
     }
@@ -381,8 +394,7 @@ void BatchTest::unwritablePicture_data() {
     QTest::addColumn<QStringList>("extraArgs");
     QTest::newRow("directory does not exist") << "missing/picture.png" << QStringList{};
     QTest::newRow("path is a directory") << "folder" << QStringList{};
-    QTest::newRow("after a refused setup") << "missing/picture.png"
-                                           << QStringList{"--r1", "5.8"};
+    QTest::newRow("after a refused setup") << "missing/picture.png" << QStringList{"--r1", "5.8"};
 }
 
 void BatchTest::unwritablePicture() {
@@ -401,8 +413,8 @@ void BatchTest::unwritablePicture() {
     QCOMPARE(QFileInfo(path).isFile(), false);
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{"folder"});
-    QCOMPARE(QDir(dir.filePath("folder")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries |
-                                                    QDir::Hidden),
+    QCOMPARE(QDir(dir.filePath("folder"))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{});
 }
 
@@ -423,10 +435,9 @@ void BatchTest::jsonKeys_data() {
                            << traceFields;
     QTest::newRow("trace with messages") << QStringList{"trace", "--r1", "5.8", "--r2", "0.1"}
                                          << traceTop << traceLabels << traceFields;
-    QTest::newRow("helper") << QStringList{"helper"} << helperTop << QStringList{}
-                            << helperFields;
-    QTest::newRow("helper with a message") << QStringList{"helper", "--c", "-1"} << helperTop
-                                           << QStringList{} << helperFields;
+    QTest::newRow("helper") << QStringList{"helper"} << helperTop << QStringList{} << helperFields;
+    QTest::newRow("helper with a message")
+        << QStringList{"helper", "--c", "-1"} << helperTop << QStringList{} << helperFields;
 }
 
 void BatchTest::jsonKeys() {

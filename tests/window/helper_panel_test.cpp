@@ -24,7 +24,9 @@ const QString kP345 = QStringLiteral("28.3616674051764");
 QString Panel(std::string_view text) {
     return QStringLiteral("ERROR:|") + QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
-QString Report(const QString& text) { return QStringLiteral("Error|") + text; }
+QString Report(const QString& text) {
+    return QStringLiteral("Error|") + text;
+}
 QString InvalidFloat(const QString& text) {
     return Report(QLatin1Char('"') + text + QStringLiteral("\" is an invalid float"));
 }
@@ -56,11 +58,11 @@ struct WindowSnapshot {
             s.texts << w->objectName() + '=' + text + (w->isEnabled() ? "" : " (disabled)");
         }
         const CavityState& c = f.form.State;
-        s.state = {c.SemiMajor,    c.SemiMinor,          c.FocalHalf,     c.SourceRadius,
-                   c.TargetRadius, c.SourceShift,        c.TargetShift,   c.CavityHeight,
-                   c.WallRefl,     c.EndRefl,            c.LostToSource,  c.AbsorbedByTarget,
-                   c.TotalEmitted, c.LostToLimits,       c.AbsorbedByReflector,
-                   c.ChordSum,     double(c.CutoffOn)};
+        s.state = {c.SemiMajor,       c.SemiMinor,    c.FocalHalf,           c.SourceRadius,
+                   c.TargetRadius,    c.SourceShift,  c.TargetShift,         c.CavityHeight,
+                   c.WallRefl,        c.EndRefl,      c.LostToSource,        c.AbsorbedByTarget,
+                   c.TotalEmitted,    c.LostToLimits, c.AbsorbedByReflector, c.ChordSum,
+                   double(c.CutoffOn)};
         return s;
     }
 };
@@ -134,45 +136,45 @@ void HelperPanelTest::calculate_data() {
     // The second check of cases 1 to 3 (strict: equality fails as well).
     QTest::newRow("case 1: c 5, p 8") << false << Panel4("5", "0", "0", "8")
                                       << QStringList{Panel(kPanelBoundCP)} << Texts{} << Values{};
-    QTest::newRow("case 1: c exactly p/2") << false << Panel4("4", "0", "0", "8")
-                                           << QStringList{Panel(kPanelBoundCP)} << Texts{}
-                                           << Values{};
+    QTest::newRow("case 1: c exactly p/2")
+        << false << Panel4("4", "0", "0", "8") << QStringList{Panel(kPanelBoundCP)} << Texts{}
+        << Values{};
     QTest::newRow("case 2: a 10, p 40") << false << Panel4("0", "10", "0", "40")
                                         << QStringList{Panel(kPanelBoundAP)} << Texts{} << Values{};
     QTest::newRow("case 3: b 2, p 10") << true << Panel4("0", "0", "2", "10")
                                        << QStringList{Panel(kPanelBoundBP)} << Texts{} << Values{};
 
     // Pairs that pass the checks and fit no ellipse.
-    QTest::newRow("case 1: p below about 4c") << false << Panel4("5", "0", "0", "15")
-                                              << QStringList{Panel(kPanelNoEllipseCP)} << Texts{}
-                                              << Values{};
-    QTest::newRow("case 2: p above 2 pi a") << false << Panel4("0", "5", "0", "40")
-                                            << QStringList{Panel(kPanelNoEllipseAP)} << Texts{}
-                                            << Values{};
-    QTest::newRow("case 3: p far above b") << true << Panel4("0", "0", "1", "20000")
-                                           << QStringList{Panel(kPanelNoEllipseBP)} << Texts{}
-                                           << Values{};
-    QTest::newRow("case 4: a below c") << false << Panel4("5", "3", "0", "0")
-                                       << QStringList{Panel(kPanelNoEllipseCA)} << Texts{}
-                                       << Values{};
+    QTest::newRow("case 1: p below about 4c")
+        << false << Panel4("5", "0", "0", "15") << QStringList{Panel(kPanelNoEllipseCP)} << Texts{}
+        << Values{};
+    QTest::newRow("case 2: p above 2 pi a")
+        << false << Panel4("0", "5", "0", "40") << QStringList{Panel(kPanelNoEllipseAP)} << Texts{}
+        << Values{};
+    QTest::newRow("case 3: p far above b")
+        << true << Panel4("0", "0", "1", "20000") << QStringList{Panel(kPanelNoEllipseBP)}
+        << Texts{} << Values{};
+    QTest::newRow("case 4: a below c")
+        << false << Panel4("5", "3", "0", "0") << QStringList{Panel(kPanelNoEllipseCA)} << Texts{}
+        << Values{};
     QTest::newRow("case 2: below the solver's tolerance")
         << false << Panel4("0", "1e-12", "0", "5e-12") << QStringList{Panel(kPanelTooSmall)}
         << Texts{} << Values{};
-    QTest::newRow("case 5: c overflows") << false << Panel4("0", "1e200", "1e199", "0")
-                                         << QStringList{Panel(kPanelNotFinite)} << Texts{}
-                                         << Values{};
+    QTest::newRow("case 5: c overflows")
+        << false << Panel4("0", "1e200", "1e199", "0") << QStringList{Panel(kPanelNotFinite)}
+        << Texts{} << Values{};
 
     // Not exactly two unknowns: nothing at all.
-    QTest::newRow("one field reads 0") << false << Panel4("3", "5", "4", "0") << none << Texts{}
-                                       << Values{};
-    QTest::newRow("three fields read 0") << true << Panel4("5", "0", "0", "0") << none << Texts{}
-                                         << Values{};
-    QTest::newRow("four fields read 0") << false << Panel4("0", "0", "0", "0") << none << Texts{}
-                                        << Values{};
-    QTest::newRow("no field reads 0") << false << Panel4("3", "5", "4", kP345) << none << Texts{}
-                                      << Values{};
-    QTest::newRow("0.0 is not an unknown") << false << Panel4("3", "5", "0.0", "0") << none
-                                           << Texts{} << Values{};
+    QTest::newRow("one field reads 0")
+        << false << Panel4("3", "5", "4", "0") << none << Texts{} << Values{};
+    QTest::newRow("three fields read 0")
+        << true << Panel4("5", "0", "0", "0") << none << Texts{} << Values{};
+    QTest::newRow("four fields read 0")
+        << false << Panel4("0", "0", "0", "0") << none << Texts{} << Values{};
+    QTest::newRow("no field reads 0")
+        << false << Panel4("3", "5", "4", kP345) << none << Texts{} << Values{};
+    QTest::newRow("0.0 is not an unknown")
+        << false << Panel4("3", "5", "0.0", "0") << none << Texts{} << Values{};
 
     // A text that is not a number stops the click before any case is chosen, even where the
     // other fields would be solved and written.
@@ -184,8 +186,8 @@ void HelperPanelTest::calculate_data() {
                                     << QStringList{InvalidFloat("4x")} << Texts{} << Values{};
     QTest::newRow("p not a number") << false << Panel4("3", "0", "0", "p")
                                     << QStringList{InvalidFloat("p")} << Texts{} << Values{};
-    QTest::newRow("p empty") << true << Panel4("3", "0", "0", "")
-                             << QStringList{InvalidFloat("")} << Texts{} << Values{};
+    QTest::newRow("p empty") << true << Panel4("3", "0", "0", "") << QStringList{InvalidFloat("")}
+                             << Texts{} << Values{};
     QTest::newRow("not a number beside a failing check")
         << false << Panel4("5", "0", "x", "8") << QStringList{InvalidFloat("x")} << Texts{}
         << Values{};

@@ -18,18 +18,12 @@ QString PanelMessage(std::string_view text) {
 
 // The sweep labels of the default cavity made so tall that no ray reaches an end cap: the same
 // for h = 1e300 and for heights up to the largest double.
-const Texts kTallDefaultCavity = {{"Label9", "43927.999"},
-                                  {"Label11", "23633.938 (53%)"},
-                                  {"Label13", "5630.687 (12%)"},
-                                  {"Label15", "0 (0%)"},
-                                  {"Label17", "14663.373 (33%)"},
-                                  {"Label24", "4.48764003268129"}};
-const Texts kTallOvalLambert = {{"Label9", "18288.266"},
-                                {"Label11", "9979.577 (54%)"},
-                                {"Label13", "2162.71 (11%)"},
-                                {"Label15", "0.002 (0%)"},
-                                {"Label17", "6145.976 (33%)"},
-                                {"Label24", "4.57068466266425"}};
+const Texts kTallDefaultCavity = {{"Label9", "43927.999"},        {"Label11", "23633.938 (53%)"},
+                                  {"Label13", "5630.687 (12%)"},  {"Label15", "0 (0%)"},
+                                  {"Label17", "14663.373 (33%)"}, {"Label24", "4.48764003268129"}};
+const Texts kTallOvalLambert = {{"Label9", "18288.266"},       {"Label11", "9979.577 (54%)"},
+                                {"Label13", "2162.71 (11%)"},  {"Label15", "0.002 (0%)"},
+                                {"Label17", "6145.976 (33%)"}, {"Label24", "4.57068466266425"}};
 
 } // namespace
 
@@ -54,12 +48,11 @@ void RegressionTest::finding_data() {
     // Heights within a factor 9 of the largest double: the launch height m*h*0.5/10 overflowed
     // for |m| >= 2, the end-cap fold turned the infinite heights into NaN, and Label24 read
     // "nan". The sweep now launches at 0.45 h and below, as for any other height.
-    QTest::newRow("h reference 1e300")
-        << Texts{{"Edit9", "1e300"}} << Boxes{} << setupAndSweep << QStringList{} << "Raytrace"
-        << kTallDefaultCavity;
+    QTest::newRow("h reference 1e300") << Texts{{"Edit9", "1e300"}} << Boxes{} << setupAndSweep
+                                       << QStringList{} << "Raytrace" << kTallDefaultCavity;
     QTest::newRow("h largest double")
-        << Texts{{"Edit9", "1.7976931348623157e308"}} << Boxes{} << setupAndSweep
-        << QStringList{} << "Raytrace" << kTallDefaultCavity;
+        << Texts{{"Edit9", "1.7976931348623157e308"}} << Boxes{} << setupAndSweep << QStringList{}
+        << "Raytrace" << kTallDefaultCavity;
     QTest::newRow("h as the fuzzer typed it")
         << Texts{{"Edit9", "1.79769313486E+308"}} << Boxes{} << setupAndSweep << QStringList{}
         << "Raytrace" << kTallDefaultCavity;
@@ -76,8 +69,10 @@ void RegressionTest::finding_data() {
     // They now get a message, like values whose squares overflow; nothing is written.
     const QString tooSmall = PanelMessage(kPanelSquaresUnderflow);
     QTest::newRow("panel case 5 as the fuzzer found it")
-        << Texts{{"Edit10", "0"}, {"Edit11", "6.808368e-220"},
-                 {"Edit12", "6.09112885075212e-220"}, {"Edit14", "0"}}
+        << Texts{{"Edit10", "0"},
+                 {"Edit11", "6.808368e-220"},
+                 {"Edit12", "6.09112885075212e-220"},
+                 {"Edit14", "0"}}
         << Boxes{} << QStringList{"Button3"} << QStringList{tooSmall} << "OK"
         << Texts{{"Edit10", "0"}, {"Edit14", "0"}};
     QTest::newRow("panel case 5, 3-4-5 at 1e-200")
@@ -93,7 +88,9 @@ void RegressionTest::finding_data() {
         << Boxes{} << QStringList{"Button3"} << QStringList{tooSmall} << "OK"
         << Texts{{"Edit11", "0"}, {"Edit14", "0"}};
     QTest::newRow("panel case 1, 3-4-5 at 1e-200")
-        << Texts{{"Edit10", "3e-200"}, {"Edit11", "0"}, {"Edit12", "0"},
+        << Texts{{"Edit10", "3e-200"},
+                 {"Edit11", "0"},
+                 {"Edit12", "0"},
                  {"Edit14", "2.83616674051764e-199"}}
         << Boxes{} << QStringList{"Button3"} << QStringList{tooSmall} << "OK"
         << Texts{{"Edit11", "0"}, {"Edit12", "0"}};
@@ -126,8 +123,8 @@ void RegressionTest::finding() {
     for (auto it = shown.begin(); it != shown.end(); ++it) {
         QCOMPARE(f.Text(it.key()), it.value());
     }
-    for (const char* label : {"Label9", "Label11", "Label13", "Label15", "Label17", "Label18",
-                              "Label20", "Label24"}) {
+    for (const char* label :
+         {"Label9", "Label11", "Label13", "Label15", "Label17", "Label18", "Label20", "Label24"}) {
         const QString text = f.Text(label);
         QVERIFY2(!text.contains("nan", Qt::CaseInsensitive) &&
                      !text.contains("inf", Qt::CaseInsensitive),

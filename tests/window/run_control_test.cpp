@@ -153,11 +153,21 @@ void RunControlTest::edit6ReadsEightAfterSetup_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("edit6");
-    QTest::newRow("passing") << "Edit7" << "0.7" << "8";
-    QTest::newRow("failed check") << "Edit4" << "5.8" << "8";
-    QTest::newRow("h not a number") << "Edit9" << "x" << "8";
-    QTest::newRow("endRefl not a number") << "Edit13" << "x" << "3";
-    QTest::newRow("a not a number") << "Edit1" << "x" << "3";
+    QTest::newRow("passing") << "Edit7"
+                             << "0.7"
+                             << "8";
+    QTest::newRow("failed check") << "Edit4"
+                                  << "5.8"
+                                  << "8";
+    QTest::newRow("h not a number") << "Edit9"
+                                    << "x"
+                                    << "8";
+    QTest::newRow("endRefl not a number") << "Edit13"
+                                          << "x"
+                                          << "3";
+    QTest::newRow("a not a number") << "Edit1"
+                                    << "x"
+                                    << "3";
 }
 
 void RunControlTest::edit6ReadsEightAfterSetup() {

@@ -13,8 +13,12 @@ using Boxes = QMap<QString, bool>;
 
 namespace {
 
-QString Warning(const char* text) { return QStringLiteral("WARNING|") + QLatin1String(text); }
-QString Report(const QString& text) { return QStringLiteral("Error|") + text; }
+QString Warning(const char* text) {
+    return QStringLiteral("WARNING|") + QLatin1String(text);
+}
+QString Report(const QString& text) {
+    return QStringLiteral("Error|") + text;
+}
 
 const QString kClosing = Warning(kCorrectData);
 
@@ -54,14 +58,14 @@ void SetupTest::setup_data() {
         << Texts{{"Edit1", "5"}, {"Edit2", "8"}}
         << QStringList{Warning(kR1TooLarge), Warning(kR2TooLarge), kClosing} << "OK"
         << Texts{{"Edit1", "8"}, {"Edit2", "5"}, {"Label18", "6.2449979983984"}};
-    QTest::newRow("negative axis") << Texts{{"Edit1", "-10"}} << QStringList{} << "Raytrace"
-                                   << Texts{{"Edit1", "10"}};
+    QTest::newRow("negative axis")
+        << Texts{{"Edit1", "-10"}} << QStringList{} << "Raytrace" << Texts{{"Edit1", "10"}};
     QTest::newRow("written back in general format")
         << Texts{{"Edit1", "10.710"}, {"Edit4", "2.000"}} << QStringList{} << "Raytrace"
         << Texts{{"Edit1", "10.71"}, {"Edit4", "2"}};
-    QTest::newRow("r1 too large")
-        << Texts{{"Edit4", "5.8"}} << QStringList{Warning(kR1TooLarge), kClosing} << "OK"
-        << Texts{{"Edit4", "5.8"}, {"Label20", "0"}, {"Edit6", "8"}};
+    QTest::newRow("r1 too large") << Texts{{"Edit4", "5.8"}}
+                                  << QStringList{Warning(kR1TooLarge), kClosing} << "OK"
+                                  << Texts{{"Edit4", "5.8"}, {"Label20", "0"}, {"Edit6", "8"}};
     QTest::newRow("r1 too small") << Texts{{"Edit4", "0.01"}}
                                   << QStringList{Warning(kR1TooSmall), kClosing} << "OK"
                                   << Texts{{"Edit4", "0.01"}};
@@ -69,8 +73,7 @@ void SetupTest::setup_data() {
                                   << QStringList{Warning(kR2TooSmall), kClosing} << "OK"
                                   << Texts{{"Edit5", "0.1"}};
     QTest::newRow("r2 too large") << Texts{{"Edit5", "5.8"}}
-                                  << QStringList{Warning(kR2TooLarge), kClosing}
-                                  << "OK" << Texts{};
+                                  << QStringList{Warning(kR2TooLarge), kClosing} << "OK" << Texts{};
     QTest::newRow("shifted into each other")
         << Texts{{"Edit3", "-4"}, {"Edit8", "4"}} << QStringList{Warning(kOverlap), kClosing}
         << "OK" << Texts{{"Edit3", "-4"}, {"Edit8", "4"}};
@@ -80,14 +83,14 @@ void SetupTest::setup_data() {
     QTest::newRow("source left of target")
         << Texts{{"Edit3", "-11"}, {"Edit4", "0.05"}, {"Edit5", "0.2"}}
         << QStringList{Warning(kOverlap), kClosing} << "OK" << Texts{};
-    QTest::newRow("circle a = b")
-        << Texts{{"Edit1", "10"}, {"Edit2", "10"}} << QStringList{Warning(kOverlap), kClosing}
-        << "OK" << Texts{{"Label18", "0"}};
+    QTest::newRow("circle a = b") << Texts{{"Edit1", "10"}, {"Edit2", "10"}}
+                                  << QStringList{Warning(kOverlap), kClosing} << "OK"
+                                  << Texts{{"Label18", "0"}};
     QTest::newRow("r1 not a number")
         << Texts{{"Edit1", "-10.710"}, {"Edit4", "abc"}}
         << QStringList{Report("\"abc\" is an invalid float")} << "OK"
         << Texts{{"Edit1", "10.71"}, {"Edit2", "9.471"}, {"Label18", "5.00042588186247"},
-                 {"Edit4", "abc"}, {"Edit6", "0"}, {"Label20", "0"}};
+                 {"Edit4", "abc"},   {"Edit6", "0"},     {"Label20", "0"}};
     QTest::newRow("h not a number")
         << Texts{{"Edit9", "abc"}} << QStringList{Report("\"abc\" is an invalid float")} << "OK"
         << Texts{{"Edit6", "8"}, {"Label20", "0"}};
@@ -96,8 +99,8 @@ void SetupTest::setup_data() {
         << QStringList{Warning(kR1TooLarge), Report("\"h\" is an invalid float")} << "OK"
         << Texts{{"Edit6", "8"}};
     QTest::newRow("d1 not a number stops before c is written")
-        << Texts{{"Edit3", "1,5.2"}} << QStringList{Report("\"1,5.2\" is an invalid float")}
-        << "OK" << Texts{{"Label18", "unknown"}, {"Edit6", "0"}};
+        << Texts{{"Edit3", "1,5.2"}} << QStringList{Report("\"1,5.2\" is an invalid float")} << "OK"
+        << Texts{{"Label18", "unknown"}, {"Edit6", "0"}};
     QTest::newRow("both axes 0")
         << Texts{{"Edit1", "0"}, {"Edit2", "-0"}}
         << QStringList{Warning(kNoSize), Warning(kR1TooLarge), Warning(kR2TooLarge),
@@ -109,17 +112,16 @@ void SetupTest::setup_data() {
     QTest::newRow("h negative") << Texts{{"Edit9", "-23"}}
                                 << QStringList{Warning(kHeightNotPositive), kClosing} << "OK"
                                 << Texts{};
-    QTest::newRow("h tiny is accepted") << Texts{{"Edit9", "1e-12"}} << QStringList{}
-                                        << "Raytrace" << Texts{};
-    QTest::newRow("c not finite")
-        << Texts{{"Edit1", "1e200"}, {"Edit2", "1"}}
-        << QStringList{Warning(kAxesTooLarge), Warning(kR1TooLarge), Warning(kR1TooSmall),
-                       Warning(kR2TooLarge), Warning(kR2TooSmall), kClosing}
-        << "OK" << Texts{{"Label18", "unknown"}};
+    QTest::newRow("h tiny is accepted")
+        << Texts{{"Edit9", "1e-12"}} << QStringList{} << "Raytrace" << Texts{};
+    QTest::newRow("c not finite") << Texts{{"Edit1", "1e200"}, {"Edit2", "1"}}
+                                  << QStringList{Warning(kAxesTooLarge), Warning(kR1TooLarge),
+                                                 Warning(kR1TooSmall),   Warning(kR2TooLarge),
+                                                 Warning(kR2TooSmall),   kClosing}
+                                  << "OK" << Texts{{"Label18", "unknown"}};
     QTest::newRow("c not a number")
         << Texts{{"Edit1", "1e200"}, {"Edit2", "1e200"}}
-        << QStringList{Warning(kAxesTooLarge), Warning(kR1TooSmall), Warning(kR2TooSmall),
-                       kClosing}
+        << QStringList{Warning(kAxesTooLarge), Warning(kR1TooSmall), Warning(kR2TooSmall), kClosing}
         << "OK" << Texts{{"Label18", "unknown"}};
     QTest::newRow("shifts beyond the double range")
         << Texts{{"Edit3", "1e308"}, {"Edit8", "-1e308"}}
@@ -259,8 +261,8 @@ void SetupTest::stoppedSetupDrawsOnlyWhatCameBefore() {
     f.Type({{"Edit4", "abc"}});
     f.Press("Button1");
     const PlotSurface& p = f.form.ui.Image1->Canvas();
-    QVERIFY(p.IsBlack(250, 471)); // the outline
-    QVERIFY(p.IsBlack(341, 250)); // a marker
+    QVERIFY(p.IsBlack(250, 471));  // the outline
+    QVERIFY(p.IsBlack(341, 250));  // a marker
     QVERIFY(!p.IsBlack(366, 296)); // no source circle
     QVERIFY(!p.IsBlack(134, 308)); // no target circle
     QVERIFY(!f.form.ui.Image1->ShowsDiagram());

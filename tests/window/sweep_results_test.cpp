@@ -58,8 +58,8 @@ void SweepResultsTest::sweep_data() {
 
     QTest::newRow("automatic, unit weights")
         << Texts{} << Boxes{} << QString()
-        << QStringList{"43927.999",        "17531.319 (39%)", "4658.438 (10%)",
-                       "0 (0%)",           "21738.242 (49%)", "5.40732846725402"};
+        << QStringList{"43927.999", "17531.319 (39%)", "4658.438 (10%)",
+                       "0 (0%)",    "21738.242 (49%)", "5.40732846725402"};
     QTest::newRow("manual from point 8")
         << Texts{} << Boxes{{"CheckBox1", false}} << QString()
         << QStringList{"17",     "9.19 (54%)",  "2.8 (16%)",
@@ -68,8 +68,8 @@ void SweepResultsTest::sweep_data() {
     // 18,288.27
     QTest::newRow("manual, Lambert")
         << Texts{} << Boxes{{"CheckBox1", false}, {"CheckBox2", true}} << QString()
-        << QStringList{"10.153",  "6.165 (60%)", "0.793 (7%)",
-                       "0 (0%)",  "3.194 (31%)", "4.62375793920585"};
+        << QStringList{"10.153", "6.165 (60%)", "0.793 (7%)",
+                       "0 (0%)", "3.194 (31%)", "4.62375793920585"};
     QTest::newRow("automatic, Lambert")
         << Texts{} << Boxes{{"CheckBox2", true}} << QString()
         << QStringList{"18288.266", "8664.462 (47%)", "2145.563 (11%)",
