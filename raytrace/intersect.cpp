@@ -147,12 +147,12 @@ PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, dou
     return hit;
 }
 
-double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
-                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
-    if (oval) {
-        return IntersectOval(s, x, y, z, dx, dy, dz, hitX, hitY, hitZ, hitKind);
-    }
-    const PlaneHit hit = IntersectPlane(s, false, x, y, dx, dy);
+namespace {
+
+// Writes a plane hit to the callers' outputs, carrying the height along to the candidate's
+// point (it stays z when there was no candidate), and returns the distance.
+double Report(const PlaneHit& hit, double z, double dz, double& hitX, double& hitY, double& hitZ,
+              HitKind& hitKind) {
     hitX = hit.x;
     hitY = hit.y;
     hitZ = hit.hasCandidate ? z + dz * hit.heightDistance : z;
@@ -160,12 +160,17 @@ double Intersect(const CavityState& s, bool oval, double x, double y, double z, 
     return hit.result;
 }
 
+} // namespace
+
+double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
+                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
+    if (oval) {
+        return IntersectOval(s, x, y, z, dx, dy, dz, hitX, hitY, hitZ, hitKind);
+    }
+    return Report(IntersectPlane(s, false, x, y, dx, dy), z, dz, hitX, hitY, hitZ, hitKind);
+}
+
 double IntersectOval(const CavityState& s, double x, double y, double z, double dx, double dy,
                      double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
-    const PlaneHit hit = IntersectPlane(s, true, x, y, dx, dy);
-    hitX = hit.x;
-    hitY = hit.y;
-    hitZ = hit.hasCandidate ? z + dz * hit.heightDistance : z;
-    hitKind = hit.kind;
-    return hit.result;
+    return Report(IntersectPlane(s, true, x, y, dx, dy), z, dz, hitX, hitY, hitZ, hitKind);
 }

@@ -1,6 +1,7 @@
 // orvane-batch shows what the window shows: the same inputs run through a window in this
 // process and through the executable's --json output give the same run state, the same
 // messages in the same order and the same label and field texts.
+#include "batch_args.h"
 #include "form_fixture.h"
 
 #include <QJsonArray>
@@ -15,14 +16,6 @@ using Boxes = QMap<QString, bool>;
 namespace {
 
 constexpr int kTimeoutMs = 120000; // only there to catch a hang
-
-const QMap<QString, QString> kTraceOption{
-    {"Edit1", "--a"},    {"Edit2", "--b"},         {"Edit4", "--r1"}, {"Edit5", "--r2"},
-    {"Edit7", "--refl"}, {"Edit13", "--end-refl"}, {"Edit9", "--h"},  {"Edit3", "--d1"},
-    {"Edit8", "--d2"},   {"Edit6", "--npnt"},
-};
-const QMap<QString, QString> kHelperOption{
-    {"Edit10", "--c"}, {"Edit11", "--a"}, {"Edit12", "--b"}, {"Edit14", "--p"}};
 
 // What each command reports.
 const QStringList kTraceLabels{"Label18", "Label20", "Label9",  "Label11",
@@ -152,18 +145,7 @@ void BatchEquivalenceTest::sameTexts() {
         args << options.value(it.key()) << it.value();
     }
     if (!helper) {
-        if (!boxes.value("CheckBox1")) {
-            args << "--manual";
-        }
-        if (boxes.value("CheckBox2")) {
-            args << "--lambert";
-        }
-        if (boxes.value("CheckBox3")) {
-            args << "--cutoff";
-        }
-        if (boxes.value("CheckBox4")) {
-            args << "--oval";
-        }
+        args << BoxFlags(boxes);
     }
     args << "--json";
     QProcess process;

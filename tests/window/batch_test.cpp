@@ -1,5 +1,6 @@
 // orvane-batch end to end: the built executable run as a separate process, its exit status,
 // its text and JSON output, its usage errors and the picture it writes.
+#include "batch_args.h"
 #include "form_fixture.h"
 
 #include <QDir>
@@ -64,11 +65,6 @@ const QMap<QString, QString> kCaptionOf{
 };
 
 // The options that type into the trace's fields.
-const QMap<QString, QString> kTraceOption{
-    {"Edit1", "--a"},    {"Edit2", "--b"},         {"Edit4", "--r1"}, {"Edit5", "--r2"},
-    {"Edit7", "--refl"}, {"Edit13", "--end-refl"}, {"Edit9", "--h"},  {"Edit3", "--d1"},
-    {"Edit8", "--d2"},   {"Edit6", "--npnt"},
-};
 
 QString MessageLine(const QString& caption, const QString& text) {
     return caption + (caption.endsWith(':') ? " " : ": ") + text;
@@ -341,18 +337,7 @@ void BatchTest::picture() {
     for (auto it = typed.begin(); it != typed.end(); ++it) {
         args << kTraceOption.value(it.key()) << it.value();
     }
-    if (!boxes.value("CheckBox1")) {
-        args << "--manual";
-    }
-    if (boxes.value("CheckBox2")) {
-        args << "--lambert";
-    }
-    if (boxes.value("CheckBox3")) {
-        args << "--cutoff";
-    }
-    if (boxes.value("CheckBox4")) {
-        args << "--oval";
-    }
+    args << BoxFlags(boxes);
     const Run run = RunBatch(args);
     QVERIFY2(run.finished, qPrintable(Describe(run)));
     QCOMPARE(run.exitCode, exitCode);
