@@ -47,4 +47,6 @@ void DrawOutline(PlotSurface& surface, double a, double b, bool oval);
 void DrawCircle(PlotSurface& surface, double a, double xc, double r);
 
 /// The perimeter shown after setup: Ramanujan's second approximation with pi as 3.1415926.
+/// Same formula as EllipsePerimeter, multiplied in the setup's own order (R x ((b + a) x pi)),
+/// which can differ from it in the last bit.
 double CavityPerimeter(double a, double b);

@@ -187,10 +187,9 @@ void PlotSurface::DrawLine(double a, double x1, double y1, double x2, double y2)
 void PlotSurface::DrawPixel(double a, double x, double y) {
     const double c = MapColumn(a, x);
     const double r = MapRow(a, y);
-    if (!(std::fabs(c) <= kSafe) || !(std::fabs(r) <= kSafe)) {
-        return; // off the bitmap, or not a number
+    // the line from (c, r) to (c + 1, r + 1) paints its start pixel only; a pixel off the
+    // bitmap, or not a number, fails these tests
+    if (c >= 0 && r >= 0 && c < width_ && r < height_) {
+        pixels_[static_cast<std::size_t>(r) * width_ + static_cast<std::size_t>(c)] = 1;
     }
-    const auto ci = static_cast<long long>(c);
-    const auto ri = static_cast<long long>(r);
-    LinePixels(ci, ri, ci + 1, ri + 1);
 }

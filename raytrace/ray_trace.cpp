@@ -13,11 +13,8 @@ constexpr double kFoldsOneByOne = 1024;
 
 } // namespace
 
-void FoldAtEndCaps(CavityState& s, double& hitZ, double& w) {
+void FoldCrossedEndCaps(CavityState& s, double& hitZ, double& w) {
     const double h = s.CavityHeight;
-    if (!(h > 0) || !(hitZ > h / 2)) {
-        return; // no cavity height, at or below the upper cap, or not a number
-    }
 
     // an ordinary number of crossings: one reflection at a time
     const double over = hitZ - h / 2;

@@ -112,14 +112,11 @@ void TracePlanePath(const CavityState& s, bool oval, PlotSurface& surface, Plane
 // Replays a traced path for launch height z and elevation j (rise dz): the same tally
 // additions, in the same order and with the same arithmetic, as RayTrace.
 void ReplayPath(CavityState& s, const PlanePath& path, double z, int j, double dz) {
-    const double halfHeight = s.CavityHeight / 2;
     double w = path.weight[j];
     for (int leg = 0; leg < path.legs; ++leg) {
         // carry the height along the leg and fold it at the end caps
         double hitZ = path.hasCandidate[leg] ? z + dz * path.distance[leg] : z;
-        if (hitZ > halfHeight) {
-            FoldAtEndCaps(s, hitZ, w);
-        }
+        FoldAtEndCaps(s, hitZ, w);
         if (leg + 1 < path.legs) {
             // a wall reflection on the way
             s.AbsorbedByReflector += (1 - s.WallRefl) * w;
@@ -200,6 +197,10 @@ void LaunchRays(CavityState& s, PlotSurface& surface, const SweepOptions& option
     }
     const double xc = s.SourceShift + s.FocalHalf;
     const double h = s.CavityHeight;
+    double rise[kElevations];
+    for (int j = 0; j < kElevations; ++j) {
+        rise[j] = LaunchRise(j);
+    }
 
     // trace and draw the 17 x 17 plane paths once
     std::vector<PlanePath> paths(kPoints * kDirections);
@@ -214,7 +215,7 @@ void LaunchRays(CavityState& s, PlotSurface& surface, const SweepOptions& option
 
             // what depends on the elevation but not on the height
             for (int j = 0; j < kElevations; ++j) {
-                const double dz = LaunchRise(j);
+                const double dz = rise[j];
                 path.weight[j] = options.lambert ? VectorCosine(path.launchDx, path.launchDy, dz,
                                                                 path.launchX - xc, path.launchY, 0)
                                                  : 1;
@@ -230,7 +231,7 @@ void LaunchRays(CavityState& s, PlotSurface& surface, const SweepOptions& option
     for (int m = kFirstHeight; m <= kLastHeight; ++m) {
         const double z = LaunchHeight(h, m);
         for (int j = 0; j < kElevations; ++j) {
-            const double dz = LaunchRise(j);
+            const double dz = rise[j];
             for (int n = 0; n < kPoints; ++n) {
                 for (int k = 0; k < kDirections; ++k) {
                     ReplayPath(s, paths[n * kDirections + k], z, j, dz);

@@ -94,21 +94,22 @@ void TForm1::Button1Click() {
     }
 }
 
+void TForm1::SetParameterFieldsEnabled(bool enabled) {
+    for (QLineEdit* field : {ui.Edit1, ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit8,
+                             ui.Edit9, ui.Edit13}) {
+        field->setEnabled(enabled);
+    }
+}
+
 void TForm1::EnterRaytraceState() {
     ui.Button1->setText(QStringLiteral("Raytrace"));
     ui.Button2->setEnabled(true);
-    for (QLineEdit* field : {ui.Edit1, ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit8,
-                             ui.Edit9, ui.Edit13}) {
-        field->setEnabled(false);
-    }
+    SetParameterFieldsEnabled(false);
 }
 
 void TForm1::Button2Click() {
     ui.Button1->setText(QStringLiteral("OK"));
     ui.Button2->setEnabled(false);
-    for (QLineEdit* field : {ui.Edit1, ui.Edit2, ui.Edit3, ui.Edit4, ui.Edit5, ui.Edit7, ui.Edit8,
-                             ui.Edit9, ui.Edit13}) {
-        field->setEnabled(true);
-    }
+    SetParameterFieldsEnabled(true);
     ui.Image1->Clear();
 }

@@ -80,6 +80,8 @@ class TForm1 : public QWidget {
     void RunHandler(void (TForm1::*handler)());
     /// Switches to the Raytrace state (caption, Reset, parameter fields).
     void EnterRaytraceState();
+    /// Enables or disables the nine parameter fields, always in the same order.
+    void SetParameterFieldsEnabled(bool enabled);
 
     MessageSeam& Messages();
     std::unique_ptr<DialogSeam> dialogs_;

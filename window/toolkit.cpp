@@ -12,6 +12,8 @@ char DecimalSeparator() {
     return '.';
 }
 
+// The messages quote the field's own text: a text that is not valid UTF-16 (a lone surrogate)
+// would not survive the round trip through the core's UTF-8.
 double StrToFloat(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     const auto value =

@@ -123,6 +123,19 @@ double ByteChoices::Unit() {
 
 // ---------------------------------------------------------------------------------------------
 
+void PrepareQtForDriver() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("OpenType support missing"))) {
+                qtHandler(type, context, text);
+            }
+        });
+}
+
 std::string Shown(const QString& text) {
     QString s = text;
     if (s.size() > 80) {

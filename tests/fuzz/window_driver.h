@@ -182,3 +182,7 @@ class WindowDriver {
 
 /// The text with control characters escaped and the middle of a long text left out.
 std::string Shown(const QString& text);
+
+/// Before the QApplication: the offscreen platform unless another is chosen, and Qt's notes on
+/// missing OpenType support (which say nothing about the window) kept out of the output.
+void PrepareQtForDriver();

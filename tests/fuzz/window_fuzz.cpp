@@ -181,17 +181,7 @@ int main(int argc, char** argv) {
     __sanitizer_set_death_callback(OnSanitizerDeath);
 #endif
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // the offscreen platform's notes on missing OpenType support say nothing about the window
-    static QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("OpenType support missing"))) {
-                qtHandler(type, context, text);
-            }
-        });
+    PrepareQtForDriver();
     QApplication app(argc, argv);
     TForm1 form;
     RecordingSeam seam;

@@ -124,17 +124,7 @@ void BatchEquivalenceTest::sameTexts() {
         f.Type(typed);
         f.Press("Button3");
     } else {
-        Texts setupTexts = typed;
-        setupTexts.remove("Edit6");
-        f.Type(setupTexts);
-        f.Check(boxes);
-        f.Press("Button1");
-        if (f.Text("Button1") != QLatin1String("OK")) {
-            if (typed.contains("Edit6")) {
-                f.Type({{"Edit6", typed.value("Edit6")}});
-            }
-            f.Press("Button1");
-        }
+        f.SetupThenSweep(typed, boxes);
     }
 
     // The tool.

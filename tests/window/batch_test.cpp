@@ -360,17 +360,7 @@ void BatchTest::picture() {
 
     // The same run in the window.
     FormFixture f;
-    Texts beforeSweep = typed;
-    beforeSweep.remove("Edit6");
-    f.Type(beforeSweep);
-    f.Check(boxes);
-    f.Press("Button1");
-    if (f.Text("Button1") != QLatin1String("OK")) {
-        if (typed.contains("Edit6")) {
-            f.Type({{"Edit6", typed.value("Edit6")}});
-        }
-        f.Press("Button1");
-    }
+    f.SetupThenSweep(typed, boxes);
     QCOMPARE(pixels, f.form.ui.Image1->Picture().convertToFormat(QImage::Format_RGB32));
 }
 

@@ -54,6 +54,23 @@ struct FormFixture {
 
     void Press(const char* button) { form.findChild<QAbstractButton*>(button)->click(); }
 
+    /// What `orvane-batch trace` does: types the texts (Edit6 only after the setup), sets the
+    /// boxes, presses OK and, when the window reached the Raytrace state, Raytrace.
+    void SetupThenSweep(const QMap<QString, QString>& texts, const QMap<QString, bool>& boxes) {
+        QMap<QString, QString> setupTexts = texts;
+        setupTexts.remove("Edit6");
+        Type(setupTexts);
+        Check(boxes);
+        Press("Button1");
+        if (form.InOkState()) {
+            return;
+        }
+        if (texts.contains("Edit6")) {
+            Type({{"Edit6", texts.value("Edit6")}});
+        }
+        Press("Button1");
+    }
+
     TForm1 form;
     RecordingSeam seam;
 };
