@@ -1,6 +1,6 @@
 #include "raytrace/results.h"
 
-#include "window/text_number.h"
+#include "numbers/text_number.h"
 
 #include <cmath>
 

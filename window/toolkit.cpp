@@ -1,6 +1,6 @@
 #include "window/toolkit.h"
 
-#include "window/text_number.h"
+#include "numbers/text_number.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
 #include "ellipse/helper_panel.h"
-#include "window/text_number.h"
+#include "numbers/text_number.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "raytrace/sweep.h"
 #include "window/message_seam.h"
 #include "window/orvane_unit1.h"
-#include "window/text_number.h"
+#include "numbers/text_number.h"
 #include "window/toolkit.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "window/text_number.h"
+#include "numbers/text_number.h"
 
 #include <cerrno>
 #include <charconv>
