@@ -1,12 +1,9 @@
 #include "numbers/text_number.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
+#include <system_error>
 
 namespace {
 
@@ -27,23 +24,28 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// strtod that ignores the process locale: the text is normalised to '.' before parsing.
-double ParseCLocale(const std::string& normalised) {
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(normalised.c_str(), nullptr, cLocale);
-}
+// Exponents beyond this bound are all the same to a double; it keeps the sums below in range.
+constexpr long long kExponentBound = 1'000'000'000;
 
 } // namespace
 
 std::optional<double> TextToFloat(std::string_view text, char separator) {
     text = Trim(text);
-    std::string normalised;
+    std::string normalised; // the number with '.' as its separator and no '+' sign
     normalised.reserve(text.size());
     std::size_t i = 0;
+    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        normalised.push_back(text[i]);
+        negative = text[i] == '-';
+        if (negative) {
+            normalised.push_back('-');
+        }
         ++i;
     }
+    // The power of ten of the first significant digit, to tell an underflow from an overflow.
+    long long leadingPower = 0;
+    bool significant = false;
+    long long fractionDigits = 0;
     int mantissaDigits = 0;
     bool seenSeparator = false;
     for (; i < text.size(); ++i) {
@@ -51,6 +53,17 @@ std::optional<double> TextToFloat(std::string_view text, char separator) {
         if (IsDigit(ch)) {
             ++mantissaDigits;
             normalised.push_back(ch);
+            if (seenSeparator) {
+                ++fractionDigits;
+                if (!significant && ch != '0') {
+                    significant = true;
+                    leadingPower = -fractionDigits;
+                }
+            } else if (significant) {
+                leadingPower = std::min(leadingPower + 1, kExponentBound);
+            } else if (ch != '0') {
+                significant = true;
+            }
         } else if ((ch == '.' || ch == separator) && !seenSeparator) {
             seenSeparator = true;
             normalised.push_back('.');
@@ -61,10 +74,13 @@ std::optional<double> TextToFloat(std::string_view text, char separator) {
     if (mantissaDigits == 0) {
         return std::nullopt;
     }
+    long long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         normalised.push_back('e');
         ++i;
+        bool negativeExponent = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
             normalised.push_back(text[i]);
             ++i;
         }
@@ -72,16 +88,25 @@ std::optional<double> TextToFloat(std::string_view text, char separator) {
         for (; i < text.size() && IsDigit(text[i]); ++i) {
             ++exponentDigits;
             normalised.push_back(text[i]);
+            exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentBound);
         }
         if (exponentDigits == 0) {
             return std::nullopt;
+        }
+        if (negativeExponent) {
+            exponent = -exponent;
         }
     }
     if (i != text.size()) {
         return std::nullopt;
     }
-    const double value = ParseCLocale(normalised);
-    if (!std::isfinite(value)) {
+    double value = 0;
+    const char* last = normalised.data() + normalised.size();
+    const auto [end, error] = std::from_chars(normalised.data(), last, value);
+    if (error == std::errc::result_out_of_range && leadingPower + exponent < 0) {
+        return negative ? -0.0 : 0.0; // too small for a double: it reads as zero
+    }
+    if (error != std::errc() || end != last || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -118,14 +143,13 @@ std::string FloatToText(double value, char separator) {
     if (std::isinf(value)) {
         return value > 0 ? "inf" : "-inf";
     }
+    // "%.15g" of the C locale, whatever the process locale is.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text(buffer);
-    // snprintf follows the C locale of the process; put the requested separator in place.
-    for (char& ch : text) {
-        if (ch == '.' || ch == ',') {
-            ch = separator;
-        }
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    if (const auto point = text.find('.'); point != std::string::npos) {
+        text[point] = separator;
     }
     return text;
 }

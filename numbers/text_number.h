@@ -6,6 +6,8 @@
 
 // The window's text and number conversions, without Qt. The window passes the user's
 // decimal separator; '.' is always accepted as well, since the stored starting texts use it.
+// Nothing here depends on the C library's locale: the same number gives the same text, and
+// the same text the same number, in every process.
 
 /// Text to a finite double: blanks around, an optional sign, digits with at most one decimal
 /// separator ('.' or `separator`), an optional exponent. Empty when the text is anything else

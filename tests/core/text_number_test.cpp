@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +65,28 @@ TEST(TextToFloat, VeryLongDigitStringsConvert) {
     const auto tiny = TextToFloat("0." + longNumber);
     ASSERT_TRUE(tiny.has_value());
     EXPECT_NEAR(*tiny, 0.7777777777777778, 1e-15);
+}
+
+// Beyond the range of a double, the place of the first significant digit decides: a value too
+// small reads as zero (with its sign), a value too large is refused.
+TEST(TextToFloat, BeyondTheRangeTheLeadingDigitDecides) {
+    const std::string zeros(400, '0');
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"0." + zeros + "1", true}, Case{"-0." + zeros + "1", true},
+          Case{"1" + zeros + "e-800", true}, Case{"1" + zeros, false},
+          Case{"0." + zeros + "1e800", false}, Case{"1e-99999999999999999999", true},
+          Case{"1e99999999999999999999", false}}) {
+        const auto value = TextToFloat(c.text);
+        ASSERT_EQ(value.has_value(), c.accepted) << c.text.substr(0, 40);
+        if (c.accepted) {
+            EXPECT_EQ(*value, 0.0);
+            EXPECT_EQ(std::signbit(*value), c.text.front() == '-');
+        }
+    }
 }
 
 struct IntCase {
@@ -117,6 +147,117 @@ TEST(FloatToText, RoundTripsThroughTextToFloatWithinFifteenDigits) {
         EXPECT_NEAR(*back, v, std::fabs(v) * 1e-14);
     }
 }
+
+// The conversions as they were written with the C library, in the "C" locale: the texts the
+// window has always shown, and the numbers it has always read.
+std::string CLibraryText(double value, char separator) {
+    if (value == 0.0) {
+        return "0";
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    std::string text(buffer);
+    for (char& ch : text) {
+        if (ch == '.') {
+            ch = separator;
+        }
+    }
+    return text;
+}
+
+std::optional<double> CLibraryNumber(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+    const double value = strtod_l(text.c_str(), nullptr, cLocale);
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// Doubles of every magnitude: random bit patterns (subnormals included), and short decimals
+// of every power of ten, which meet the cases where the 15 digits end in zeros.
+std::vector<double> SeededDoubles() {
+    std::mt19937_64 random(20240611);
+    std::vector<double> values;
+    for (int i = 0; i < 100000; ++i) {
+        const double bits = std::bit_cast<double>(random());
+        if (std::isfinite(bits)) {
+            values.push_back(bits);
+        }
+    }
+    std::uniform_int_distribution<long long> mantissa(-999999, 999999);
+    std::uniform_int_distribution<int> power(-330, 310);
+    for (int i = 0; i < 50000; ++i) {
+        const std::string text =
+            std::to_string(mantissa(random)) + "e" + std::to_string(power(random));
+        values.push_back(std::strtod(text.c_str(), nullptr));
+    }
+    return values;
+}
+
+TEST(FloatToText, WritesWhatTheCLibraryWroteForEveryMagnitude) {
+    ASSERT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
+    for (const double v : SeededDoubles()) {
+        ASSERT_EQ(FloatToText(v), CLibraryText(v, '.')) << std::hexfloat << v;
+        ASSERT_EQ(FloatToText(v, ','), CLibraryText(v, ',')) << std::hexfloat << v;
+    }
+}
+
+TEST(TextToFloat, ReadsWhatTheCLibraryReadForEveryMagnitude) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> digitCount(1, 25);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> exponent(-400, 400);
+    std::vector<std::string> texts;
+    for (const double v : SeededDoubles()) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        texts.emplace_back(buffer);
+    }
+    for (int i = 0; i < 50000; ++i) {
+        std::string text = (random() & 1) ? "-" : "";
+        const int count = digitCount(random);
+        const int point = static_cast<int>(random() % (count + 1));
+        for (int d = 0; d < count; ++d) {
+            if (d == point) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + digit(random));
+        }
+        if (random() & 1) {
+            text += "e" + std::to_string(exponent(random));
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const auto expected = CLibraryNumber(text);
+        const auto value = TextToFloat(text);
+        ASSERT_EQ(value.has_value(), expected.has_value()) << text;
+        if (value) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(*expected))
+                << text;
+        }
+    }
+}
+
+// The C library's locale changes neither direction: a locale whose separator is ',' or a
+// multi-byte character (ps_AF's U+066B) leaves the texts as they are.
+class ProcessLocaleTest : public testing::TestWithParam<const char*> {
+  protected:
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_P(ProcessLocaleTest, LeavesTheConversionsAlone) {
+    if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
+        GTEST_SKIP() << GetParam() << " is not installed";
+    }
+    EXPECT_EQ(FloatToText(10.71), "10.71");
+    EXPECT_EQ(FloatToText(10.71, ','), "10,71");
+    EXPECT_EQ(FloatToText(-2.5e-300), "-2.5e-300");
+    EXPECT_EQ(TextToFloat("10.71"), 10.71);
+    EXPECT_EQ(TextToFloat("10,71", ','), 10.71);
+    EXPECT_EQ(TextToFloat("1.5e3"), 1500.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ProcessLocaleTest,
+                         testing::Values("de_DE.UTF-8", "ps_AF.UTF-8", "C.UTF-8"));
 
 TEST(ConversionMessages, QuoteTheFieldText) {
     EXPECT_EQ(InvalidFloatMessage("abc"), "\"abc\" is an invalid float");
