@@ -45,7 +45,27 @@ const char* GeometryRefusal(double a, double c) {
     if (!std::isfinite(c)) {
         return kAxesTooLarge;
     }
+    if (a > kLargestAxis) {
+        return kAxesTooLargeToTrace;
+    }
+    if (a < kSmallestAxis) {
+        return kAxesTooSmallToTrace;
+    }
     return nullptr;
+}
+
+double WallClearance(double a, double b, double c, double x0) {
+    const double off = std::fabs(x0);
+    if (!(off < a)) {
+        return 0;
+    }
+    // The squared distance to the wall point (a cos t, b sin t) is, in u = cos t,
+    // c^2 u^2 - 2 a x0 u + x0^2 + b^2: least at u = a x0 / c^2 when that lies within [-1, 1],
+    // else at the end of the major axis on the centre's side.
+    if (c > 0 && a * off < c * c) {
+        return b * std::sqrt((c - off) * (c + off)) / c;
+    }
+    return a - off;
 }
 
 std::vector<std::string> RadiusCheckFailures(const CavityState& s) {
@@ -56,20 +76,39 @@ std::vector<std::string> RadiusCheckFailures(const CavityState& s) {
     const double d1 = s.SourceShift;
     const double d2 = s.TargetShift;
     std::vector<std::string> failures;
-    if (r1 >= a - c - d1) {
+    const bool r1TooLarge = r1 >= a - c - d1;
+    const bool r1TooSmall = r1 <= 0.001 * a;
+    const bool r2TooLarge = r2 >= a - c + d2;
+    const bool r2TooSmall = r2 <= 0.01 * a;
+    if (r1TooLarge) {
         failures.emplace_back(kR1TooLarge);
     }
-    if (r1 <= 0.001 * a) {
+    if (r1TooSmall) {
         failures.emplace_back(kR1TooSmall);
     }
-    if (r2 >= a - c + d2) {
+    if (r2TooLarge) {
         failures.emplace_back(kR2TooLarge);
     }
-    if (r2 <= 0.01 * a) {
+    if (r2TooSmall) {
         failures.emplace_back(kR2TooSmall);
     }
     if (r1 + r2 >= 2 * c + d1 - d2) {
         failures.emplace_back(kOverlap);
+    }
+
+    // Each circle must lie inside the wall everywhere, not only along the axis. The oval
+    // contains the ellipse, so the ellipse serves both. A relative margin of 1e-9 keeps every
+    // launch point inside the wall after rounding.
+    const double b = s.SemiMinor;
+    auto reachesWall = [&](double x0, double r) {
+        return std::isfinite(x0) && std::isfinite(c) &&
+               r >= WallClearance(a, b, c, x0) * (1 - 1e-9);
+    };
+    if (!r1TooLarge && !r1TooSmall && reachesWall(c + d1, r1)) {
+        failures.emplace_back(kLampOutside);
+    }
+    if (!r2TooLarge && !r2TooSmall && reachesWall(d2 - c, r2)) {
+        failures.emplace_back(kRodOutside);
     }
     // A bound that overflowed would let a check pass that means nothing.
     if (std::isfinite(c) && (!std::isfinite(a - c - d1) || !std::isfinite(a - c + d2) ||

@@ -23,6 +23,17 @@ inline constexpr const char* kTooLargeToCheck =
 inline constexpr const char* kHeightNotPositive = "h must be greater than 0";
 inline constexpr const char* kPerimeterTooLarge =
     "a and b are too large: the perimeter cannot be computed";
+inline constexpr const char* kAxesTooLargeToTrace =
+    "a and b are too large to trace (above 1e50): use a larger unit";
+inline constexpr const char* kAxesTooSmallToTrace =
+    "a and b are too small to trace (below 1e-50): use a smaller unit";
+inline constexpr const char* kLampOutside = "r1: the lamp reaches outside the reflector";
+inline constexpr const char* kRodOutside = "r2: the rod reaches outside the reflector";
+
+/// The range of the larger semi-axis a that the tracer carries exactly: the wall's quadratic
+/// holds sixth powers of the lengths, which must stay normal doubles.
+inline constexpr double kSmallestAxis = 1e-50;
+inline constexpr double kLargestAxis = 1e50;
 
 /// An axis as typed, negative values taken by their absolute value.
 double NormaliseAxis(double axis);
@@ -33,10 +44,17 @@ double FocalHalfOf(double a, double b);
 /// A typed reflectivity: above 1 becomes 1, then 0 or below becomes 0.01.
 double ClampReflectivity(double refl);
 
-/// Why the axes cannot be drawn or traced (a = 0, or c not finite), or nullptr when they can.
+/// Why the axes cannot be drawn or traced (a = 0, c not finite, a outside
+/// [kSmallestAxis, kLargestAxis]), or nullptr when they can.
 const char* GeometryRefusal(double a, double c);
+/// How far the circle of radius r centred at (x0, 0) may reach: the distance from its centre
+/// to the nearest point of the ellipse with semi-axes a >= b > 0 and c = sqrt(a*a - b*b);
+/// 0 when the centre is not inside.
+double WallClearance(double a, double b, double c, double x0);
 /// The messages of the five radius checks that fail for the state's a, c, r1, r2, d1 and d2,
-/// in check order; then a refusal when a checked quantity is not finite.
+/// in check order; then, for the lamp and for the rod whose own axis checks passed, a message
+/// when the circle reaches the wall anywhere; then a refusal when a checked quantity is not
+/// finite.
 std::vector<std::string> RadiusCheckFailures(const CavityState& s);
 
 /// Draws the two focus markers at (-c, 0) and (c, 0), crosses with arms of 0.1*a.

@@ -1,82 +1,93 @@
-// The setup: the window's side of it. Reads the parameter fields in order, writes the
-// normalised values back, draws the cavity and reports every failed check.
-#include "cavity/setup.h"
+// The setup: the window's side of it. Hands the parameter texts to the core's setup and shows
+// what it did, step by step, in its order: fields written back, boxes, the run state.
+#include "cavity/setup_run.h"
 #include "window/orvane_unit1.h"
 #include "window/toolkit.h"
 
-#include <cmath>
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+QLineEdit* TForm1::ParameterField(SetupField field) const {
+    switch (field) {
+    case SetupField::A:
+        return ui.Edit1;
+    case SetupField::B:
+        return ui.Edit2;
+    case SetupField::D1:
+        return ui.Edit3;
+    case SetupField::D2:
+        return ui.Edit8;
+    case SetupField::R1:
+        return ui.Edit4;
+    case SetupField::R2:
+        return ui.Edit5;
+    case SetupField::Refl:
+        return ui.Edit7;
+    case SetupField::EndRefl:
+        return ui.Edit13;
+    case SetupField::H:
+        break;
+    }
+    return ui.Edit9;
+}
 
 void TForm1::CalcSetup() {
-    CavityState& s = State;
-    PlotSurface& canvas = ui.Image1->Canvas();
-
-    // a new blank picture, zero tallies, the Cutoff switch
+    // a new blank picture, then the whole setup on the window's state
     ui.Image1->Prepare();
-    ZeroTallies(s);
-    s.CutoffOn = ui.CheckBox3->isChecked();
-    bool fault = false;
+    SetupTexts texts;
+    texts.a = ui.Edit1->text().toStdString();
+    texts.b = ui.Edit2->text().toStdString();
+    texts.d1 = ui.Edit3->text().toStdString();
+    texts.d2 = ui.Edit8->text().toStdString();
+    texts.r1 = ui.Edit4->text().toStdString();
+    texts.r2 = ui.Edit5->text().toStdString();
+    texts.refl = ui.Edit7->text().toStdString();
+    texts.endRefl = ui.Edit13->text().toStdString();
+    texts.h = ui.Edit9->text().toStdString();
+    texts.cutoff = ui.CheckBox3->isChecked();
+    texts.oval = ui.CheckBox4->isChecked();
+    const SetupRun run = RunSetup(texts, DecimalSeparator(), State, &ui.Image1->Canvas());
 
-    // axes and shifts
-    s.SemiMajor = NormaliseAxis(StrToFloat(ui.Edit1->text()));
-    s.SemiMinor = NormaliseAxis(StrToFloat(ui.Edit2->text()));
-    s.SourceShift = StrToFloat(ui.Edit3->text());
-    s.TargetShift = StrToFloat(ui.Edit8->text());
-    OrderAxes(s.SemiMajor, s.SemiMinor);
-    s.FocalHalf = FocalHalfOf(s.SemiMajor, s.SemiMinor);
-    ui.Edit1->setText(FloatToStr(s.SemiMajor));
-    ui.Edit2->setText(FloatToStr(s.SemiMinor));
-    // a c that overflowed is refused below; the label then keeps saying it is not known
-    SetCaption(ui.Label18,
-               std::isfinite(s.FocalHalf) ? FloatToStr(s.FocalHalf) : QStringLiteral("unknown"));
-
-    // the focus markers and the outline; nothing is drawn for axes that cannot be plotted
-    const char* geometryRefusal = GeometryRefusal(s.SemiMajor, s.FocalHalf);
-    if (geometryRefusal) {
-        Warn(QString::fromLatin1(geometryRefusal));
-        fault = true;
-    } else {
-        DrawFocusMarkers(canvas, s.SemiMajor, s.FocalHalf);
-        DrawOutline(canvas, s.SemiMajor, s.SemiMinor, ui.CheckBox4->isChecked());
+    // show it
+    using Kind = SetupStep::Kind;
+    for (const SetupStep& step : run.steps) {
+        switch (step.kind) {
+        case Kind::WriteA:
+            ui.Edit1->setText(Text(step.text));
+            break;
+        case Kind::WriteB:
+            ui.Edit2->setText(Text(step.text));
+            break;
+        case Kind::WriteC:
+            SetCaption(ui.Label18, Text(step.text));
+            break;
+        case Kind::Warning:
+            Warn(Text(step.text));
+            break;
+        case Kind::WriteR1:
+            ui.Edit4->setText(Text(step.text));
+            break;
+        case Kind::WriteR2:
+            ui.Edit5->setText(Text(step.text));
+            break;
+        case Kind::WriteNpnt:
+            ui.Edit6->setText(Text(step.text));
+            break;
+        case Kind::InvalidFloat:
+            // the field's own text fails the window's conversion just as it failed the core's
+            StrToFloat(ParameterField(step.field)->text());
+            return;
+        case Kind::EnterRaytrace:
+            EnterRaytraceState();
+            break;
+        case Kind::WritePerimeter:
+            SetCaption(ui.Label20, Text(step.text));
+            break;
+        }
     }
-
-    // radii and reflectivities
-    s.SourceRadius = StrToFloat(ui.Edit4->text());
-    s.TargetRadius = StrToFloat(ui.Edit5->text());
-    s.WallRefl = ClampReflectivity(StrToFloat(ui.Edit7->text()));
-    s.EndRefl = ClampReflectivity(StrToFloat(ui.Edit13->text()));
-
-    // the five radius checks, one box for each failure
-    for (const std::string& failure : RadiusCheckFailures(s)) {
-        Warn(QString::fromStdString(failure));
-        fault = true;
-    }
-    ui.Edit4->setText(FloatToStr(s.SourceRadius));
-    ui.Edit5->setText(FloatToStr(s.TargetRadius));
-
-    // the source and target circles
-    if (!geometryRefusal) {
-        DrawCircle(canvas, s.SemiMajor, s.FocalHalf + s.SourceShift, s.SourceRadius);
-        DrawCircle(canvas, s.SemiMajor, s.TargetShift - s.FocalHalf, s.TargetRadius);
-    }
-
-    ui.Edit6->setText(QStringLiteral("8"));
-
-    // the height, which the end-cap folding needs positive
-    s.CavityHeight = StrToFloat(ui.Edit9->text());
-    if (!(s.CavityHeight > 0)) {
-        Warn(QString::fromLatin1(kHeightNotPositive));
-        fault = true;
-    }
-    const double perimeter = CavityPerimeter(s.SemiMajor, s.SemiMinor);
-    if (!fault && !std::isfinite(perimeter)) {
-        Warn(QString::fromLatin1(kPerimeterTooLarge));
-        fault = true;
-    }
-
-    if (fault) {
-        Warn(QString::fromLatin1(kCorrectData));
-        return;
-    }
-    EnterRaytraceState();
-    SetCaption(ui.Label20, FloatToStr(perimeter));
 }

@@ -1,29 +1,38 @@
 #include "raytrace/intersect.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Stands for a missing candidate; any distance above kNoneAbove counts as none.
-constexpr double kMissing = 1e30;
-constexpr double kNoneAbove = 1e29;
-// Roots at or below this distance belong to the surface the ray starts on.
-constexpr double kNearZero = 1e-6;
+// Stands for a missing candidate. Only a missing candidate is infinite, so no real distance
+// is ever taken for none, whatever the unit of length.
+constexpr double kMissing = std::numeric_limits<double>::infinity();
+
+// True for the missing candidate.
+bool IsMissing(double t) {
+    return t > std::numeric_limits<double>::max();
+}
 
 // Distance along the unit direction (ux, uy) from (x, y) to the far side of the ellipse
-// b^2 x^2 + a^2 y^2 = a^2 b^2, or kMissing.
-double EllipseWallDistance(double a, double b, double x, double y, double ux, double uy) {
+// b^2 x^2 + a^2 y^2 = a^2 b^2, or kMissing. A ray that leaves the wall (`onWall`) has a root
+// at its start: it meets the wall again only when it heads inward, at the larger root.
+double EllipseWallDistance(double a, double b, double x, double y, double ux, double uy,
+                           bool onWall) {
     const double a2 = a * a;
     const double b2 = b * b;
     const double qa = b2 * (ux * ux) + a2 * (uy * uy);
     const double qb = 2 * b2 * x * ux + 2 * a2 * y * uy;
     const double qc = b2 * (x * x) + a2 * (y * y) - a2 * b2;
     const double disc = qb * qb - 4 * qa * qc;
+    if (onWall && !(qb < 0)) {
+        return kMissing; // heading out of the wall it stands on: its root is the start point
+    }
     double t = kMissing;
     if (disc > 0) {
         t = (std::sqrt(disc) - qb) * 0.5 / qa; // the larger root: the exit point
     }
-    if (t <= kNearZero) {
+    if (t <= 0) {
         t = kMissing;
     }
     return t;
@@ -59,7 +68,7 @@ double OvalWallDistance(double a, double b, double x, double y, double ux, doubl
             t = (-b - y) / uy;
         }
     }
-    if (!(t < 0 || t > 1e20)) {
+    if (!(t < 0 || IsMissing(t))) {
         return t;
     }
 
@@ -73,9 +82,15 @@ double OvalWallDistance(double a, double b, double x, double y, double ux, doubl
     return t;
 }
 
-// Nearer valid root along (ux, uy) from (x, y) on the circle of radius r about (xC, 0), or
-// kMissing. Tangent rays and roots at the start point do not count.
-double CircleDistance(double xC, double r, double x, double y, double ux, double uy) {
+// Nearer root ahead along (ux, uy) from (x, y) on the circle of radius r about (xC, 0), or
+// kMissing; tangent rays miss. A ray that leaves the circle (`onCircle`) has a root at its
+// start: heading outward it cannot meet the convex circle again, heading inward it meets
+// the far side.
+double CircleDistance(double xC, double r, double x, double y, double ux, double uy,
+                      bool onCircle) {
+    if (onCircle && !((x - xC) * ux + y * uy < 0)) {
+        return kMissing;
+    }
     const double qa = ux * ux + uy * uy;
     const double qb = 2 * ux * x + 2 * uy * y - 2 * ux * xC;
     const double qc = x * x + xC * xC - 2 * xC * x + y * y - r * r;
@@ -84,12 +99,12 @@ double CircleDistance(double xC, double r, double x, double y, double ux, double
     double t2 = kMissing;
     if (disc > 0) {
         t1 = (std::sqrt(disc) - qb) * 0.5 / qa;
-        t2 = (-qb - std::sqrt(disc)) * 0.5 / qa;
+        t2 = onCircle ? kMissing : (-qb - std::sqrt(disc)) * 0.5 / qa;
     }
-    if (t1 <= kNearZero) {
+    if (t1 <= 0) {
         t1 = kMissing;
     }
-    if (t2 <= kNearZero) {
+    if (t2 <= 0) {
         t2 = kMissing;
     }
     return t1 < t2 ? t1 : t2;
@@ -97,7 +112,8 @@ double CircleDistance(double xC, double r, double x, double y, double ux, double
 
 } // namespace
 
-PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx, double dy) {
+PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx, double dy,
+                        HitKind from) {
     PlaneHit hit;
 
     // unit direction in the plane
@@ -109,14 +125,16 @@ PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, dou
     const double a = s.SemiMajor;
     const double b = s.SemiMinor;
     const double c = s.FocalHalf;
-    const double tW =
-        oval ? OvalWallDistance(a, b, x, y, ux, uy) : EllipseWallDistance(a, b, x, y, ux, uy);
-    const double tT = CircleDistance(s.TargetShift - c, s.TargetRadius, x, y, ux, uy);
-    const double tS = CircleDistance(c + s.SourceShift, s.SourceRadius, x, y, ux, uy);
+    const double tW = oval ? OvalWallDistance(a, b, x, y, ux, uy)
+                           : EllipseWallDistance(a, b, x, y, ux, uy, from == HitWall);
+    const double tT =
+        CircleDistance(s.TargetShift - c, s.TargetRadius, x, y, ux, uy, from == HitTarget);
+    const double tS =
+        CircleDistance(c + s.SourceShift, s.SourceRadius, x, y, ux, uy, from == HitSource);
 
     // the nearest candidate, strictly nearer than the others
     double t = 0;
-    if (tW > kNoneAbove && tT > kNoneAbove && tS > kNoneAbove) {
+    if (IsMissing(tW) && IsMissing(tT) && IsMissing(tS)) {
         return hit; // nothing ahead
     } else if (tW < tT && tW < tS) {
         hit.kind = HitWall;
@@ -163,14 +181,16 @@ double Report(const PlaneHit& hit, double z, double dz, double& hitX, double& hi
 } // namespace
 
 double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
-                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
+                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind,
+                 HitKind from) {
     if (oval) {
-        return IntersectOval(s, x, y, z, dx, dy, dz, hitX, hitY, hitZ, hitKind);
+        return IntersectOval(s, x, y, z, dx, dy, dz, hitX, hitY, hitZ, hitKind, from);
     }
-    return Report(IntersectPlane(s, false, x, y, dx, dy), z, dz, hitX, hitY, hitZ, hitKind);
+    return Report(IntersectPlane(s, false, x, y, dx, dy, from), z, dz, hitX, hitY, hitZ, hitKind);
 }
 
 double IntersectOval(const CavityState& s, double x, double y, double z, double dx, double dy,
-                     double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind) {
-    return Report(IntersectPlane(s, true, x, y, dx, dy), z, dz, hitX, hitY, hitZ, hitKind);
+                     double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind,
+                     HitKind from) {
+    return Report(IntersectPlane(s, true, x, y, dx, dy, from), z, dz, hitX, hitY, hitZ, hitKind);
 }

@@ -18,15 +18,22 @@ struct PlaneHit {
 
 /// The next hit of the ray from (x, y) along (dx, dy) (any non-zero length) in the plane of
 /// cavity `s`, on the oval wall when `oval`, else on the ellipse; the Cutoff rule included.
-PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx, double dy);
+/// `from` names the surface the ray leaves (HitWall, HitTarget or HitSource): its root at the
+/// start point is removed, and no other, whatever the unit of length. With HitNone every
+/// root ahead (distance > 0) counts.
+PlaneHit IntersectPlane(const CavityState& s, bool oval, double x, double y, double dx, double dy,
+                        HitKind from = HitNone);
 
 /// The next hit of the ray from (x, y, z) along (dx, dy) with rise dz per unit of in-plane
 /// distance. Hands the call to IntersectOval when `oval`. Returns the in-plane distance to
 /// (hitX, hitY), or -1.0 when nothing was hit (then hitX = hitY = 0, hitZ = z, HitNone).
+/// `from` as for IntersectPlane.
 double Intersect(const CavityState& s, bool oval, double x, double y, double z, double dx,
-                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind);
+                 double dy, double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind,
+                 HitKind from = HitNone);
 
 /// Intersect for the oval wall: straight sides y = +-b for |x| < a - b, half circles of
 /// radius b at the ends.
 double IntersectOval(const CavityState& s, double x, double y, double z, double dx, double dy,
-                     double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind);
+                     double dz, double& hitX, double& hitY, double& hitZ, HitKind& hitKind,
+                     HitKind from = HitNone);

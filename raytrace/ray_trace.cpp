@@ -41,13 +41,14 @@ void FoldCrossedEndCaps(CavityState& s, double& hitZ, double& w) {
 void RayTrace(CavityState& s, bool oval, PlotSurface& surface, double x, double y, double z,
               double dx, double dy, double dz, double weight) {
     double w = weight;
+    HitKind from = HitSource; // the launch point lies on the source, later ones on the wall
     for (int leg = 1;; ++leg) {
         // find the leg
         double hitX = 0;
         double hitY = 0;
         double hitZ = 0;
         HitKind kind = HitNone;
-        Intersect(s, oval, x, y, z, dx, dy, dz, hitX, hitY, hitZ, kind);
+        Intersect(s, oval, x, y, z, dx, dy, dz, hitX, hitY, hitZ, kind, from);
 
         // fold the height at the end caps, then draw the leg whatever it met
         FoldAtEndCaps(s, hitZ, w);
@@ -80,5 +81,6 @@ void RayTrace(CavityState& s, bool oval, PlotSurface& surface, double x, double 
         x = hitX;
         y = hitY;
         z = hitZ;
+        from = HitWall;
     }
 }

@@ -19,8 +19,8 @@ inline void FoldAtEndCaps(CavityState& s, double& hitZ, double& w) {
     }
 }
 
-/// Traces one ray from (x, y, z) along the unit in-plane direction (dx, dy) with rise dz >= 0
-/// and the given weight, for at most kMaxLegs legs; draws every leg on `surface` and adds the
-/// ray's weight to the tallies of `s`. `oval` chooses the wall.
+/// Traces one ray launched from (x, y, z) on the source circle along the unit in-plane direction
+/// (dx, dy) with rise dz >= 0 and the given weight, for at most kMaxLegs legs; draws every leg on
+/// `surface` and adds the ray's weight to the tallies of `s`. `oval` chooses the wall.
 void RayTrace(CavityState& s, bool oval, PlotSurface& surface, double x, double y, double z,
               double dx, double dy, double dz, double weight);

@@ -84,8 +84,9 @@ void TracePlanePath(const CavityState& s, bool oval, PlotSurface& surface, Plane
     double y = path.launchY;
     double dx = path.launchDx;
     double dy = path.launchDy;
+    HitKind from = HitSource; // the launch point lies on the source, later ones on the wall
     for (int leg = 1;; ++leg) {
-        const PlaneHit hit = IntersectPlane(s, oval, x, y, dx, dy);
+        const PlaneHit hit = IntersectPlane(s, oval, x, y, dx, dy, from);
         surface.DrawLine(s.SemiMajor, x, y, hit.x, hit.y);
         path.hasCandidate[leg - 1] = hit.hasCandidate;
         path.distance[leg - 1] = hit.heightDistance;
@@ -106,6 +107,7 @@ void TracePlanePath(const CavityState& s, bool oval, PlotSurface& surface, Plane
         dy = dy / len;
         x = hit.x;
         y = hit.y;
+        from = HitWall;
     }
 }
 

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+enum class SetupField;
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -82,6 +84,8 @@ class TForm1 : public QWidget {
     void EnterRaytraceState();
     /// Enables or disables the nine parameter fields, always in the same order.
     void SetParameterFieldsEnabled(bool enabled);
+    /// The parameter field the setup reads for `field`.
+    QLineEdit* ParameterField(SetupField field) const;
 
     MessageSeam& Messages();
     std::unique_ptr<DialogSeam> dialogs_;

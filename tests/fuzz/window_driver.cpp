@@ -2,10 +2,10 @@
 
 #include "cavity/setup.h"
 #include "ellipse/perimeter.h"
+#include "numbers/text_number.h"
 #include "raytrace/sweep.h"
 #include "window/message_seam.h"
 #include "window/orvane_unit1.h"
-#include "numbers/text_number.h"
 #include "window/toolkit.h"
 
 #include <QCheckBox>
@@ -958,7 +958,7 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
         return;
     }
 
-    // every field converts: what the setup must have taken, and which of its five checks fail
+    // every field converts: what the setup must have taken, and which of its checks fail
     double a = std::fabs(read[0]);
     double b = std::fabs(read[1]);
     if (read[0] == 0) {
@@ -990,6 +990,17 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
         checks << QLatin1String(kR2TooSmall);
     if (r1 + r2 >= 2 * c + d1 - d2)
         checks << QLatin1String(kOverlap);
+    // the lamp and the rod, whose own axis checks passed, must lie inside the wall
+    auto reachesWall = [&](double x0, double r) {
+        return std::isfinite(x0) && std::isfinite(c) &&
+               r >= WallClearance(a, b, c, x0) * (1 - 1e-9);
+    };
+    if (!checks.contains(QLatin1String(kR1TooLarge)) &&
+        !checks.contains(QLatin1String(kR1TooSmall)) && reachesWall(c + d1, r1))
+        checks << QLatin1String(kLampOutside);
+    if (!checks.contains(QLatin1String(kR2TooLarge)) &&
+        !checks.contains(QLatin1String(kR2TooSmall)) && reachesWall(d2 - c, r2))
+        checks << QLatin1String(kRodOutside);
 
     const CavityState expected = [&] {
         CavityState e;
@@ -1041,33 +1052,36 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
                 .arg(Text("Edit1"), Text("Edit2"), Text("Label18"), Text("Edit4"), Text("Edit5"),
                      Quoted(Text("Edit6"))));
     Require(!form_.ui.Image1->ShowsDiagram(), QStringLiteral("the diagram is still shown"));
-    Require(a == 0 || !std::isfinite(c) || form_.ui.Image1->Canvas().BlackCount() > 0,
+    Require(GeometryRefusal(a, c) || form_.ui.Image1->Canvas().BlackCount() > 0,
             QStringLiteral("the setup drew nothing"));
 
-    // the five checks' messages, in order, each once
+    // the radius checks' messages, in order, each once
     QStringList warnings;
     for (const ShownMessage& m : shown) {
         Require(m.caption == QLatin1String("WARNING"),
                 QStringLiteral("the setup showed %1").arg(MessageList(shown)));
         warnings << m.text;
     }
-    QStringList fiveChecks;
+    QStringList radiusChecks;
     for (const QString& w : warnings) {
         if (w == QLatin1String(kR1TooLarge) || w == QLatin1String(kR1TooSmall) ||
             w == QLatin1String(kR2TooLarge) || w == QLatin1String(kR2TooSmall) ||
-            w == QLatin1String(kOverlap)) {
-            fiveChecks << w;
+            w == QLatin1String(kOverlap) || w == QLatin1String(kLampOutside) ||
+            w == QLatin1String(kRodOutside)) {
+            radiusChecks << w;
         }
     }
-    Require(fiveChecks == checks, QStringLiteral("the radius checks showed %1, expected %2")
-                                      .arg(MessageList(shown), checks.join(QStringLiteral("; "))));
+    Require(radiusChecks == checks,
+            QStringLiteral("the radius checks showed %1, expected %2")
+                .arg(MessageList(shown), checks.join(QStringLiteral("; "))));
 
     // the data no check of the five is about: nothing to plot, no positive height, or values
     // whose arithmetic leaves the double range
     const double perimeter = CavityPerimeter(a, b);
-    const bool ordinary = a > 0 && h > 0 && std::isfinite(c) && std::isfinite(a - c - d1) &&
-                          std::isfinite(a - c + d2) && std::isfinite(2 * c + d1 - d2) &&
-                          std::isfinite(r1 + r2) && std::isfinite(perimeter);
+    const bool ordinary = a >= kSmallestAxis && a <= kLargestAxis && h > 0 && std::isfinite(c) &&
+                          std::isfinite(a - c - d1) && std::isfinite(a - c + d2) &&
+                          std::isfinite(2 * c + d1 - d2) && std::isfinite(r1 + r2) &&
+                          std::isfinite(perimeter);
     if (ordinary) {
         QStringList expectedMessages = checks;
         if (!checks.isEmpty()) {
@@ -1085,8 +1099,9 @@ void WindowDriver::CheckSetup(const Snapshot& before, const std::vector<ShownMes
         // what every accepted cavity satisfies
         Require(a > 0 && a >= b && b >= 0 && std::isfinite(c) && c >= 0 && c <= a &&
                     0.001 * a < r1 && r1 < a - c - d1 && 0.01 * a < r2 && r2 < a - c + d2 &&
-                    r1 + r2 < 2 * c + d1 - d2 && wallRefl > 0 && wallRefl <= 1 && endRefl > 0 &&
-                    endRefl <= 1 && h > 0 && std::isfinite(h),
+                    r1 + r2 < 2 * c + d1 - d2 && r1 < WallClearance(a, b, c, c + d1) &&
+                    r2 < WallClearance(a, b, c, d2 - c) && wallRefl > 0 && wallRefl <= 1 &&
+                    endRefl > 0 && endRefl <= 1 && h > 0 && std::isfinite(h),
                 QStringLiteral("the setup accepted a cavity outside the invariants"));
         Require(s.LostToSource == 0 && s.AbsorbedByTarget == 0 && s.TotalEmitted == 0 &&
                     s.LostToLimits == 0 && s.AbsorbedByReflector == 0 && s.ChordSum == 0,
