@@ -1,4 +1,5 @@
 #include "raytrace/intersect.h"
+#include "raytrace/reflect.h"
 #include "tests/support/cavities.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,76 @@ TEST(Intersect, ExactTieIsNone) {
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y, 0);
         EXPECT_EQ(z, 0.75);
+    }
+}
+
+// The surface a ray leaves: its root at the start point is removed, and no other.
+TEST(Intersect, TheSurfaceLeftIsNotHitAgain) {
+    const CavityState s = Cavity(5, 4, 1, 1); // source centred at (3, 0), target at (-3, 0)
+    struct FromCase {
+        const char* name;
+        double x, y, dx, dy;
+        HitKind from;
+        HitKind kind;
+        double result;
+    };
+    const FromCase rows[] = {
+        {"off the lamp outward", 4, 0, 1, 0, HitSource, HitWall, 1},
+        {"off the lamp into it: its far side", 4, 0, -1, 0, HitSource, HitSource, 2},
+        {"along the lamp's tangent: no graze of the lamp", 3, 1, -1, 0, HitSource, HitWall,
+         7.841229},
+        {"off the wall inward: the far side", 5, 0, -1, 0, HitWall, HitSource, 1},
+        {"off the wall outward: nothing ahead", 5, 0, 1, 0, HitWall, HitNone, -1},
+        {"off the rod outward", -4, 0, -1, 0, HitTarget, HitWall, 1},
+    };
+    for (const FromCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PlaneHit hit = IntersectPlane(s, false, row.x, row.y, row.dx, row.dy, row.from);
+        EXPECT_EQ(hit.kind, row.kind);
+        EXPECT_NEAR(hit.result, row.result, kTol);
+    }
+}
+
+// Every ray of the launch fan, and its next leg off the wall, meets the same surfaces at
+// distances in proportion in any unit of length: no threshold or sentinel depends on the unit.
+TEST(Intersect, LaunchFanIsTheSameInEveryUnit) {
+    for (bool oval : {false, true}) {
+        for (double scale : {1e-12, 1e-7, 1e-3, 1e3, 1e7, 1e12, 1e40}) {
+            SCOPED_TRACE(testing::Message() << (oval ? "oval" : "ellipse") << ", scale " << scale);
+            const CavityState unit = testcav::DefaultCavity();
+            CavityState big = unit;
+            for (double* v : {&big.SemiMajor, &big.SemiMinor, &big.SourceRadius, &big.TargetRadius,
+                              &big.CavityHeight}) {
+                *v *= scale;
+            }
+            big.FocalHalf =
+                std::sqrt(big.SemiMajor * big.SemiMajor - big.SemiMinor * big.SemiMinor);
+            for (int n = 0; n < 17; ++n) {
+                const double phi = n * 0.1963495375;
+                for (int k = 0; k < 17; ++k) {
+                    const double theta = (phi - 1.5707963) + k * 0.1963495375;
+                    const double dx = std::cos(theta);
+                    const double dy = std::sin(theta);
+                    const double x = unit.FocalHalf + unit.SourceRadius * std::cos(phi);
+                    const double y = unit.SourceRadius * std::sin(phi);
+                    const PlaneHit one = IntersectPlane(unit, oval, x, y, dx, dy, HitSource);
+                    const PlaneHit many =
+                        IntersectPlane(big, oval, x * scale, y * scale, dx, dy, HitSource);
+                    ASSERT_EQ(many.kind, one.kind) << "point " << n << ", direction " << k;
+                    ASSERT_NEAR(many.result / scale, one.result, 1e-9 * one.result);
+                    if (one.kind != HitWall) {
+                        continue;
+                    }
+                    // the leg after the reflection, from the wall
+                    double rx = 0, ry = 0;
+                    Reflect2D(unit, oval, one.x, one.y, dx, dy, rx, ry);
+                    const PlaneHit next = IntersectPlane(unit, oval, one.x, one.y, rx, ry, HitWall);
+                    const PlaneHit nextMany =
+                        IntersectPlane(big, oval, many.x, many.y, rx, ry, HitWall);
+                    ASSERT_EQ(nextMany.kind, next.kind) << "point " << n << ", direction " << k;
+                }
+            }
+        }
     }
 }
 

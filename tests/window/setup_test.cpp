@@ -123,6 +123,42 @@ void SetupTest::setup_data() {
         << Texts{{"Edit1", "1e200"}, {"Edit2", "1e200"}}
         << QStringList{Warning(kAxesTooLarge), Warning(kR1TooSmall), Warning(kR2TooSmall), kClosing}
         << "OK" << Texts{{"Label18", "unknown"}};
+    QTest::newRow("lamp through the wall off the axis")
+        << Texts{{"Edit1", "10"},
+                 {"Edit2", "2"},
+                 {"Edit3", "-8"},
+                 {"Edit4", "3"},
+                 {"Edit5", "0.15"}}
+        << QStringList{Warning(kLampOutside), kClosing} << "OK"
+        << Texts{{"Edit4", "3"}, {"Edit6", "8"}, {"Label20", "0"}};
+    QTest::newRow("rod through the wall off the axis")
+        << Texts{{"Edit1", "10"}, {"Edit2", "2"}, {"Edit8", "8"}, {"Edit5", "3"}, {"Edit4", "0.15"}}
+        << QStringList{Warning(kRodOutside), kClosing} << "OK" << Texts{};
+    QTest::newRow("both through the wall, after the axis checks")
+        << Texts{{"Edit1", "10"},  {"Edit2", "2"}, {"Edit3", "-4.8"},
+                 {"Edit8", "4.8"}, {"Edit4", "2"}, {"Edit5", "2"}}
+        << QStringList{Warning(kLampOutside), Warning(kRodOutside), kClosing} << "OK" << Texts{};
+    QTest::newRow("lamp too large along the axis is not also outside")
+        << Texts{{"Edit1", "10"},
+                 {"Edit2", "2"},
+                 {"Edit3", "-8"},
+                 {"Edit4", "30"},
+                 {"Edit5", "0.15"}}
+        << QStringList{Warning(kR1TooLarge), Warning(kOverlap), kClosing} << "OK" << Texts{};
+    QTest::newRow("axes too large to trace")
+        << Texts{{"Edit1", "1e60"}, {"Edit2", "9e59"}, {"Edit4", "1e59"}, {"Edit5", "1e59"}}
+        << QStringList{Warning(kAxesTooLargeToTrace), kClosing} << "OK"
+        << Texts{{"Edit1", "1e+60"}, {"Label18", "4.35889894354067e+59"}};
+    QTest::newRow("axes too small to trace")
+        << Texts{{"Edit1", "1e-60"}, {"Edit2", "9e-61"}, {"Edit4", "1e-61"}, {"Edit5", "1e-61"}}
+        << QStringList{Warning(kAxesTooSmallToTrace), kClosing} << "OK" << Texts{};
+    QTest::newRow("the default cavity in micrometres")
+        << Texts{{"Edit1", "10710"},
+                 {"Edit2", "9471"},
+                 {"Edit4", "2000"},
+                 {"Edit5", "2500"},
+                 {"Edit9", "23000"}}
+        << QStringList{} << "Raytrace" << Texts{{"Label18", "5000.42588186246"}};
     QTest::newRow("shifts beyond the double range")
         << Texts{{"Edit3", "1e308"}, {"Edit8", "-1e308"}}
         << QStringList{Warning(kR1TooLarge), Warning(kR2TooLarge), Warning(kTooLargeToCheck),
