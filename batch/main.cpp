@@ -2,6 +2,7 @@
 #include "batch/batch_run.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <cstdio>
 #include <exception>
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    // The tool's texts are for scripts: its window writes '.' decimals whatever the locale.
+    QLocale::setDefault(QLocale::c());
     try {
         return RunBatch(*parsed, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -47,9 +47,15 @@ class BatchEquivalenceTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void sameTexts_data();
     void sameTexts();
 };
+
+// The tool's window writes '.' decimals whatever the locale; the window here does the same.
+void BatchEquivalenceTest::initTestCase() {
+    QLocale::setDefault(QLocale::c());
+}
 
 void BatchEquivalenceTest::sameTexts_data() {
     QTest::addColumn<bool>("helper");

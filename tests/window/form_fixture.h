@@ -4,12 +4,32 @@
 // fields and read its texts by control name.
 
 #include "window/orvane_unit1.h"
+#include "window/toolkit.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QStringList>
+
+/// A number text written with '.' (and any words around it), as the window writes it: with
+/// the decimal separator of the locale the test runs in.
+inline QString Shown(QString text) {
+    return text.replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator()));
+}
+
+/// Each text of `texts` as the window writes it.
+inline QStringList Shown(QStringList texts) {
+    for (QString& text : texts) {
+        text = Shown(text);
+    }
+    return texts;
+}
+
+/// A number the window wrote, read with '.' in place of the locale's separator.
+inline double ShownNumber(QString text, bool* ok) {
+    return text.replace(QLatin1Char(DecimalSeparator()), QLatin1Char('.')).toDouble(ok);
+}
 
 struct FormFixture {
     FormFixture() { form.SetMessageSeam(&seam); }

@@ -224,12 +224,12 @@ void HelperPanelTest::calculate() {
         expected[it.key()] = it.value();
     }
     for (auto it = written.begin(); it != written.end(); ++it) {
-        expected[it.key()] = it.value();
+        expected[it.key()] = Shown(it.value());
     }
     for (const QString& field : kPanelFields) {
         if (solved.contains(field)) {
             bool ok = false;
-            const double value = f.Text(field).toDouble(&ok);
+            const double value = ShownNumber(f.Text(field), &ok);
             QVERIFY2(ok, qPrintable(field + ": " + f.Text(field)));
             QVERIFY2(std::abs(value - solved[field]) <= 1e-6 * solved[field],
                      qPrintable(field + ": " + f.Text(field)));

@@ -1,4 +1,5 @@
 // Without a recording seam the window shows its messages as modal message boxes.
+#include "form_fixture.h"
 #include "window/orvane_unit1.h"
 
 #include <QMessageBox>
@@ -69,7 +70,7 @@ void MessageSeamTest::conversionFailureIsReportedAndTheWindowGoesOn() {
     // the window works on
     form.ui.Edit10->setText("5");
     form.ui.Button3->click();
-    QCOMPARE(form.ui.Edit12->text(), QStringLiteral("9.47122484159256"));
+    QCOMPARE(form.ui.Edit12->text(), Shown("9.47122484159256"));
     form.ui.Edit11->setText("4");
     form.ui.Edit12->setText("0");
     form.ui.Edit14->setText("0");

@@ -121,7 +121,7 @@ void RegressionTest::finding() {
     QCOMPARE(f.Messages(), messages);
     QCOMPARE(f.Text("Button1"), state);
     for (auto it = shown.begin(); it != shown.end(); ++it) {
-        QCOMPARE(f.Text(it.key()), it.value());
+        QCOMPARE(f.Text(it.key()), Shown(it.value()));
     }
     for (const char* label :
          {"Label9", "Label11", "Label13", "Label15", "Label17", "Label18", "Label20", "Label24"}) {

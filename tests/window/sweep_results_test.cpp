@@ -104,11 +104,11 @@ void SweepResultsTest::sweep() {
     for (const char* name : kLabels) {
         shown << f.Text(name);
     }
-    QCOMPARE(shown, labels);
+    QCOMPARE(shown, Shown(labels));
     QCOMPARE(f.Messages(), QStringList{});
     QCOMPARE(f.Text("Button1"), QStringLiteral("Raytrace"));
     // the cut tallies stay in the state
-    QCOMPARE(FloatToStr(f.form.State.TotalEmitted), labels[0]);
+    QCOMPARE(FloatToStr(f.form.State.TotalEmitted), Shown(labels[0]));
     // value labels grow with their text
     for (const char* name : kLabels) {
         auto* label = f.form.findChild<QLabel*>(name);
@@ -142,7 +142,7 @@ void SweepResultsTest::pointThatIsNotAnIntegerKeepsThePreviousLabels() {
     f.Press("Button1");
     QCOMPARE(f.Messages(), QStringList{"Error|\"x\" is an invalid integer"});
     QCOMPARE(f.Text("Label9"), total);
-    QCOMPARE(f.Text("Label11"), QStringLiteral("9.19 (54%)"));
+    QCOMPARE(f.Text("Label11"), Shown("9.19 (54%)"));
     QCOMPARE(f.form.State.AbsorbedByTarget, 0.0); // zeroed before the point was read
     QCOMPARE(f.form.State.ChordSum, 0.0);
     QVERIFY(f.form.ui.Image1->Canvas().Pixels() == picture); // no ray launched
