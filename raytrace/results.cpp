@@ -56,6 +56,7 @@ SweepLabels FinishSweep(CavityState& s, char separator) {
     } else {
         meanChord = 0;
     }
+    labels.meanChord = meanChord;
     labels.chord = FloatToText(meanChord, separator);
     return labels;
 }

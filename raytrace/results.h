@@ -12,6 +12,7 @@ struct SweepLabels {
     std::string limits;    ///< Label15
     std::string reflector; ///< Label17
     std::string chord;     ///< Label24
+    double meanChord = 0;  ///< the number behind Label24
 };
 
 /// Ends a sweep: sets TotalEmitted to the sum of the four outcome tallies, cuts those five

@@ -4,7 +4,7 @@
 #include "raytrace/ray_trace.h"
 #include "raytrace/reflect.h"
 #include "raytrace/results.h"
-#include "raytrace/sweep.h"
+#include "raytrace/sweep_run.h"
 #include "window/orvane_unit1.h"
 #include "window/toolkit.h"
 
@@ -38,17 +38,18 @@ void TForm1::RayTrace(double x, double y, double z, double dx, double dy, double
 }
 
 void TForm1::RunSweep() {
-    ZeroTallies(State);
-    SweepOptions options;
-    options.automatic = ui.CheckBox1->isChecked();
-    options.lambert = ui.CheckBox2->isChecked();
-    options.oval = ui.CheckBox4->isChecked();
-    if (!options.automatic) {
-        options.point = StrToInt(ui.Edit6->text());
+    SweepTexts texts;
+    texts.automatic = ui.CheckBox1->isChecked();
+    texts.lambert = ui.CheckBox2->isChecked();
+    texts.oval = ui.CheckBox4->isChecked();
+    texts.npnt = ui.Edit6->text().toStdString();
+    const SweepRun run = ::RunSweep(texts, DecimalSeparator(), State, ui.Image1->Canvas());
+    if (!run.labels) {
+        // Npnt's own text fails the window's conversion just as it failed the core's
+        StrToInt(ui.Edit6->text());
+        return;
     }
-    LaunchRays(State, ui.Image1->Canvas(), options);
-
-    const SweepLabels labels = FinishSweep(State, DecimalSeparator());
+    const SweepLabels& labels = *run.labels;
     SetCaption(ui.Label9, QString::fromStdString(labels.total));
     SetCaption(ui.Label11, QString::fromStdString(labels.target));
     SetCaption(ui.Label13, QString::fromStdString(labels.source));
