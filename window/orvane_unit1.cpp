@@ -23,17 +23,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), dialogs_(std::make_unique<Dia
     setWindowTitle(QString::fromLatin1(kFormCaption));
     setGeometry(234, 141, 799, 520);
 
-    // The window's font: narrow and 11 pixels high, so that every caption fits the place it
-    // has; the large parameter fields and their captions use the same face 24 pixels high.
+    // The window's font: a narrow face at 10 pixels to the em, so that every caption, "Lost
+    // due to limits of calcs =" the longest for its place, fits the width it has. The large
+    // parameter fields and their captions use the same face 24 pixels high: 20 pixels to the
+    // em, whose ascent and descent make 24.
     QFont windowFont(QStringLiteral("DejaVu Sans Condensed"));
-    windowFont.setPixelSize(11);
+    windowFont.setPixelSize(10);
     setFont(windowFont);
     for (QWidget* w : std::initializer_list<QWidget*>{ui.Label1, ui.Label2, ui.Label3, ui.Label4,
                                                       ui.Label5, ui.Label7, ui.Label18, ui.Label25,
                                                       ui.Label31, ui.Edit1, ui.Edit2, ui.Edit4,
                                                       ui.Edit5, ui.Edit7, ui.Edit9, ui.Edit13}) {
         QFont font = w->font();
-        font.setPixelSize(24);
+        font.setPixelSize(20);
         w->setFont(font);
     }
     // Check boxes keep their captions within their narrow places.

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 namespace {
@@ -411,6 +413,25 @@ QString ShownText(const QWidget* widget) {
     return QString();
 }
 
+// The width a control has for its caption, or -1 for a control without one: a label's contents,
+// a button's or a check box's text area as the style places it.
+int CaptionWidth(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->contentsRect().width() - 2 * label->margin();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool box = qobject_cast<const QCheckBox*>(button) != nullptr;
+        return button->style()
+            ->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents,
+                             &option, button)
+            .width();
+    }
+    return -1;
+}
+
 // A control's name in the window's naming scheme.
 const QRegularExpression
     kControlName(QStringLiteral("^(Edit|Label|Button|CheckBox|GroupBox|Image)[0-9]+$"));
@@ -478,9 +499,38 @@ class MainWindowTest : public QObject {
         QFETCH(Font, font);
         QWidget* widget = Find(QTest::currentDataTag());
         QVERIFY(widget);
-        // the window's own font, 11 pixels high, or the large one of 24 pixels, same family
+        // the window's own font, or the large one of the same family, 24 pixels high
         QCOMPARE(widget->font().family(), form.font().family());
-        QCOMPARE(widget->font().pixelSize(), font == Large ? 24 : 11);
+        QCOMPARE(widget->font().pixelSize(), font == Large ? 20 : 10);
+        if (font == Large) {
+            QCOMPARE(QFontMetrics(widget->font()).height(), 24);
+        }
+    }
+
+    // Every caption fits the width its control has: none loses a character to clipping.
+    void captionFits_data() { ControlTable(); }
+    void captionFits() {
+        QWidget* widget = Find(QTest::currentDataTag());
+        QVERIFY(widget);
+        const int width = CaptionWidth(widget);
+        if (width < 0) {
+            QSKIP("no caption");
+        }
+        const QString caption = ShownText(widget);
+        const int needed = widget->fontMetrics().horizontalAdvance(caption);
+        QVERIFY2(needed <= width, qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                                                 .arg(caption)
+                                                 .arg(needed)
+                                                 .arg(width)));
+    }
+
+    // The main button's other caption fits as well.
+    void raytraceCaptionFits() {
+        TForm1 other;
+        other.ui.Button1->click();
+        QCOMPARE(other.ui.Button1->text(), QStringLiteral("Raytrace"));
+        const int needed = other.ui.Button1->fontMetrics().horizontalAdvance("Raytrace");
+        QVERIFY2(needed <= CaptionWidth(other.ui.Button1), qPrintable(QString::number(needed)));
     }
 
     void state_data() { ControlTable(); }
