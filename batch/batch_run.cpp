@@ -195,13 +195,22 @@ const char* BatchUsage() {
            "[--cutoff] [--oval]\n"
            "                           [--picture FILE.png] [--json]\n"
            "       orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--json]\n"
+           "       orvane-batch analyse [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
+           "[--end-refl T] [--h T]\n"
+           "                            [--d1 T] [--d2 T] [--cutoff] [--oval]\n"
+           "                            [--emission lambert|isotropic] [--rod black|dielectric]\n"
+           "                            [--rod-index N] [--rod-absorption ALPHA]\n"
+           "                            [--rays N | --error E] [--seed S] [--threads T]\n"
+           "                            [--map FILE.png|FILE.csv] [--json]\n"
            "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
            "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
            "end.\n"
            "Each T is typed verbatim into its field of the main window; fields not given keep\n"
            "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
-           "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n";
+           "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n"
+           "analyse: 0 it ran, 1 the setup refused the cavity, 2 a usage error or a bad option\n"
+           "(nothing traced), 3 the map was not written.\n";
 }
 
 std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
@@ -221,6 +230,20 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
         }
         result.command = BatchArgs::Command::Screenshot;
         result.screenshot = args[1];
+        return result;
+    }
+    if (args[0] == "analyse") {
+        bool help = false;
+        auto analyse = ParseAnalyseArgs({args.begin() + 1, args.end()}, help, error);
+        if (help) {
+            result.command = BatchArgs::Command::Help;
+            return result;
+        }
+        if (!analyse) {
+            return std::nullopt;
+        }
+        result.command = BatchArgs::Command::Analyse;
+        result.analyse = *analyse;
         return result;
     }
     bool trace;
@@ -332,6 +355,8 @@ int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         return RunTrace(args, out, err);
     case BatchArgs::Command::Helper:
         return RunHelper(args, out, err);
+    case BatchArgs::Command::Analyse:
+        return RunAnalyse(args.analyse, out, err);
     case BatchArgs::Command::Screenshot: {
         TForm1 form;
         return WritePng(form.grab().toImage(), *args.screenshot, err) ? 0 : 3;

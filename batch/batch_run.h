@@ -4,6 +4,8 @@
 // the same TForm1 (offscreen), types the given texts into its fields, presses its buttons
 // and prints what the window shows, so its texts are the window's by construction.
 
+#include "batch/analyse_command.h"
+
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -12,7 +14,7 @@
 
 /// A parsed command line.
 struct BatchArgs {
-    enum class Command { Help, Trace, Helper, Screenshot } command = Command::Help;
+    enum class Command { Help, Trace, Helper, Screenshot, Analyse } command = Command::Help;
     /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
     std::map<std::string, std::string> fields;
     bool manual = false;
@@ -22,6 +24,7 @@ struct BatchArgs {
     bool json = false;
     std::optional<std::string> picture;    ///< PNG path of Image1's picture, trace only
     std::optional<std::string> screenshot; ///< PNG path of the whole window
+    AnalyseArgs analyse;                   ///< the arguments of analyse
 };
 
 /// Parses argv[1..]; on a usage error returns nothing and sets `error`.

@@ -1,0 +1,128 @@
+#pragma once
+
+// The physical analysis: a Monte Carlo of the pump cavity in three dimensions, with a black or
+// a dielectric rod, that reports where the lamp's power goes with 95% confidence half-widths
+// and where the rod absorbs it.
+//
+// The cavity: the wall (ellipse or oval) and the end caps are specular mirrors of reflectivity
+// WallRefl and EndRefl; with Cutoff the plane x = d2 - c is an open aperture; the lamp emits
+// from its whole lateral surface and absorbs whatever comes back to it; the rod is either
+// black or a dielectric of index n (in a medium of index 1) absorbing alpha per unit length,
+// with Fresnel reflection and refraction at its surface and the end caps' mirrors at its ends.
+//
+// Runs are reproducible: the rays are traced in blocks of kBlockRays, each block with its own
+// random stream from (seed, block index), and the blocks' sums are added in block order, so
+// the same options give the same figures, to the last digit, on any number of threads.
+
+#include "analysis/rod_map.h"
+#include "analysis/tally.h"
+#include "cavity/cavity_state.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+/// How the lamp's surface emits.
+enum class Emission {
+    Lambert,  ///< radiance uniform: directions cosine-weighted about the outward normal
+    Isotropic ///< directions uniform over the outward hemisphere
+};
+
+/// What the rod is.
+enum class RodModel {
+    Black,     ///< absorbs everything that reaches its surface
+    Dielectric ///< refracts, reflects and absorbs in its bulk
+};
+
+/// Rays per block: the unit of work of a thread and of a random stream.
+inline constexpr long long kBlockRays = 1024;
+/// The most rays one analysis traces, whatever it is asked for.
+inline constexpr long long kMostRays = 4'000'000'000;
+/// The seed of a run that gives none.
+inline constexpr std::uint64_t kDefaultSeed = 1;
+
+/// What to trace and how.
+struct AnalysisOptions {
+    Emission emission = Emission::Lambert;
+    RodModel rod = RodModel::Black;
+    double rodIndex = 1.82;     ///< n >= 1 (dielectric)
+    double rodAbsorption = 0.1; ///< alpha >= 0, per unit of the cavity's length (dielectric)
+    long long rays = 1'000'000; ///< rays to trace, unless targetError is given
+    /// When given, trace until the rod fraction's 95% half-width is at or below it, checked
+    /// after 16, 32, 64, 128, 256 blocks and every 256 blocks after that, up to maxRays.
+    std::optional<double> targetError;
+    long long maxRays = 1'000'000'000; ///< the cap with targetError
+    std::uint64_t seed = kDefaultSeed;
+    int threads = 0; ///< 0: one per core
+    int mapSize = 64;
+    int rings = 20;
+    int arrivalBins = 72;
+};
+
+/// How far a run has come; reported between groups of blocks.
+struct AnalysisProgress {
+    long long raysTraced = 0;
+    /// The rays the run expects to trace: the rays asked for, or with a target error the
+    /// estimate from the half-width so far (at most maxRays).
+    long long raysPlanned = 0;
+    Estimate rod; ///< the rod fraction so far
+};
+
+/// Called on the thread that runs Analyse.
+using AnalysisProgressCallback = std::function<void(const AnalysisProgress&)>;
+
+/// Where the emitted power ends; the six values sum to 1.
+struct PowerFractions {
+    Estimate rod;     ///< absorbed by the rod (its bulk, for a dielectric rod)
+    Estimate lamp;    ///< back to the lamp
+    Estimate wall;    ///< absorbed by the wall
+    Estimate caps;    ///< absorbed by the end caps
+    Estimate escaped; ///< out through the open aperture
+    Estimate limit;   ///< given up after kMaxEvents events
+};
+
+/// The dielectric rod's own figures (zero for a black rod).
+struct DielectricFigures {
+    /// Power arriving at the rod's surface from the cavity, over the emitted power; counted at
+    /// every arrival, so light that the rod reflects and that comes back counts again.
+    Estimate reached;
+    /// The share of the arriving power that the rod absorbs: rod fraction / reached.
+    Estimate absorbedShare;
+    /// The mean, over the absorbed power, of the path it had travelled inside the rod.
+    Estimate meanPath;
+};
+
+/// The figures of one analysis.
+struct AnalysisResult {
+    bool cancelled = false;    ///< stopped by the cancel flag: the figures cover `rays` rays
+    bool targetReached = true; ///< false when a target error was not reached by maxRays
+    PowerFractions fractions;
+    DielectricFigures dielectric;
+    /// The rod's absorption map, radial profile and arrival by angle (RodMapFigures).
+    RodMapFigures rodMap;
+    /// The map's uniformity for a dielectric rod, the arrival's for a black rod.
+    Uniformity uniformity;
+    long long rays = 0; ///< rays traced
+    std::uint64_t seed = 0;
+    int threads = 0; ///< threads used
+    double seconds = 0;
+    double raysPerSecond = 0;
+};
+
+/// Why `options` cannot be run (a sentence for the user), or empty when they can.
+std::string OptionsProblem(const AnalysisOptions& options);
+
+/// Why the cavity `s` cannot be traced (as the setup would refuse it), or empty.
+std::string CavityProblem(const CavityState& s);
+
+/// The threads a run with threads = `requested` uses: `requested`, or one per core for 0.
+int ThreadsFor(int requested);
+
+/// Traces the cavity `s` (oval wall when `oval`) as `options` say. Throws
+/// std::invalid_argument with OptionsProblem's or CavityProblem's text when either is not
+/// empty. Checks `cancel` between blocks and stops soon after it turns true.
+AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& options,
+                       const AnalysisProgressCallback& progress = {},
+                       const std::atomic<bool>* cancel = nullptr);

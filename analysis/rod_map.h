@@ -1,0 +1,87 @@
+#pragma once
+
+// Where the rod takes its power: absorbed power over the rod's cross-section (integrated over
+// the height) on a square grid and in rings, and arriving power by angle around the rod.
+//
+// The deposits are summed in 2^-62 fixed point in 128-bit integers: integer sums do not depend
+// on the order of the additions, so the map comes out the same, bit for bit, whichever thread
+// traced which rays.
+
+#include "analysis/geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+/// Spread figures of a distribution normalised to mean 1.
+struct Uniformity {
+    double maxOverMean = 0;
+    double minOverMean = 0;
+    double cv = 0; ///< coefficient of variation: standard deviation over mean
+};
+
+/// The rod's deposits of one thread or of a whole run.
+class RodDeposits {
+  public:
+    /// Empty sums for the rod of `g`: a gridSize x gridSize grid over the square around the
+    /// cross-section, `rings` rings of equal width, `arrivalBins` equal angles around the rod.
+    RodDeposits(const CavityGeometry& g, int gridSize, int rings, int arrivalBins);
+
+    /// Adds power p in [0, 1] absorbed at the cross-section point (x, y) (cavity frame).
+    void Absorb(double x, double y, double p);
+    /// Adds power p in [0, 1] arriving at the point (x, y) of the rod's surface.
+    void Arrive(double x, double y, double p);
+    /// Adds the sums of `other`, which has the same layout.
+    void Merge(const RodDeposits& other);
+
+    int GridSize() const { return size_; }
+    int Rings() const { return static_cast<int>(rings_.size()); }
+    int ArrivalBins() const { return static_cast<int>(arrival_.size()); }
+    double Radius() const { return radius_; }
+    /// The power summed in a cell (row along y, column along x), a ring or an arrival bin.
+    double CellPower(int row, int column) const;
+    double RingPower(int ring) const;
+    double ArrivalPower(int bin) const;
+
+  private:
+    __extension__ typedef unsigned __int128 Wide;
+    static Wide Fixed(double p);
+    static double Power(Wide sum);
+
+    double rodX_;
+    double radius_;
+    int size_;
+    double cellScale_; // grid cells per unit length
+    std::vector<Wide> grid_;
+    std::vector<Wide> rings_;
+    std::vector<Wide> arrival_;
+};
+
+/// The angle of (x, y) counter-clockwise from +x as a share of a full turn, in [0, 1), to
+/// within 1e-8 of a turn (a short series in place of atan2, which is slow here).
+double TurnShare(double x, double y);
+
+/// The exact area of the part of the rectangle [x0, x1] x [y0, y1] inside the disk of radius
+/// r about the origin.
+double CellAreaInDisk(double x0, double x1, double y0, double y1, double r);
+
+/// The deposits as figures, each normalised to mean 1.
+struct RodMapFigures {
+    int gridSize = 0;
+    /// Absorbed power per unit area, row-major: row 0 at y = -r2 (the top of the window's
+    /// picture, which draws +y downward), column 0 at the rod's far side from the lamp
+    /// (x = d2 - c - r2). Normalised to an area-weighted mean of 1 over the disk; 0 outside it.
+    std::vector<double> map;
+    /// The share (0 to 1) of each cell that lies inside the disk.
+    std::vector<double> cellInDisk;
+    /// Absorbed power per unit area in rings of equal width, from the axis outwards.
+    std::vector<double> radialProfile;
+    /// Power arriving per unit angle around the rod, bins counter-clockwise from +x.
+    std::vector<double> arrival;
+    /// Of the map: max and min over cells at least half inside the disk, cv over the disk.
+    Uniformity mapUniformity;
+    /// Of the arrival bins.
+    Uniformity arrivalUniformity;
+};
+
+/// The figures of `deposits`; all zero where nothing was deposited.
+RodMapFigures MakeRodMapFigures(const RodDeposits& deposits);

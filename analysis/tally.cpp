@@ -1,0 +1,62 @@
+#include "analysis/tally.h"
+
+#include <cmath>
+
+namespace {
+
+// The two-sided 95% point of the normal distribution.
+constexpr double kZ95 = 1.959963984540054;
+
+} // namespace
+
+void TallySums::Add(const RayOutcome& ray) {
+    ++rays;
+    for (int q = 0; q < kQuantities; ++q) {
+        sum[q] += ray.part[q];
+        sumSq[q] += ray.part[q] * ray.part[q];
+    }
+    rodTimesReached += ray.part[kRod] * ray.part[kReached];
+    rodTimesPath += ray.part[kRod] * ray.part[kAbsorbedPath];
+}
+
+void TallySums::Merge(const TallySums& other) {
+    rays += other.rays;
+    for (int q = 0; q < kQuantities; ++q) {
+        sum[q] += other.sum[q];
+        sumSq[q] += other.sumSq[q];
+    }
+    rodTimesReached += other.rodTimesReached;
+    rodTimesPath += other.rodTimesPath;
+}
+
+Estimate MeanOf(const TallySums& t, int q) {
+    Estimate e;
+    if (t.rays == 0) {
+        return e;
+    }
+    const double n = static_cast<double>(t.rays);
+    e.value = t.sum[q] / n;
+    if (t.rays > 1) {
+        const double variance = (t.sumSq[q] - t.sum[q] * e.value) / (n - 1);
+        e.halfWidth = variance > 0 ? kZ95 * std::sqrt(variance / n) : 0;
+    }
+    return e;
+}
+
+Estimate RatioOf(const TallySums& t, int num, int den, double cross) {
+    Estimate e;
+    if (t.rays == 0 || t.sum[den] == 0) {
+        return e;
+    }
+    const double n = static_cast<double>(t.rays);
+    const double r = t.sum[num] / t.sum[den];
+    e.value = r;
+    if (t.rays > 1) {
+        // the spread of num - r den, whose mean is 0 by the choice of r
+        const double spread = t.sumSq[num] - 2 * r * cross + r * r * t.sumSq[den];
+        const double variance = spread / (n - 1);
+        const double meanDen = t.sum[den] / n;
+        e.halfWidth = variance > 0 ? kZ95 * std::sqrt(variance / n) / std::fabs(meanDen) : 0;
+    }
+    return e;
+}

@@ -1,0 +1,431 @@
+#include "batch/analyse_command.h"
+
+#include "numbers/text_number.h"
+#include "report/heat_map.h"
+#include "window/orvane_unit1.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+struct FieldOption {
+    const char* option;
+    const char* field;
+};
+
+// The cavity's fields, typed as `orvane-batch trace` types them.
+constexpr FieldOption kFields[] = {
+    {"--a", "Edit1"},  {"--b", "Edit2"},    {"--r1", "Edit4"},
+    {"--r2", "Edit5"}, {"--refl", "Edit7"}, {"--end-refl", "Edit13"},
+    {"--h", "Edit9"},  {"--d1", "Edit3"},   {"--d2", "Edit8"},
+};
+
+// The options that take a value, besides the fields.
+const std::string kValueOptions[] = {"--emission",       "--rod",     "--rod-index",
+                                     "--rod-absorption", "--rays",    "--error",
+                                     "--seed",           "--threads", "--map"};
+
+// The largest seed that a JSON number carries exactly.
+constexpr std::uint64_t kLargestSeed = 9007199254740992ULL; // 2^53
+
+// --- parsing --------------------------------------------------------------------------
+
+std::optional<double> Number(const std::string& text) {
+    return TextToFloat(text);
+}
+
+// A whole number from 0 to `most`, in digits or in a float form with a whole value (1e6).
+std::optional<long long> Count(const std::string& text, long long most) {
+    const std::optional<double> v = TextToFloat(text);
+    if (!v || *v < 0 || *v > static_cast<double>(most) || std::floor(*v) != *v) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(*v);
+}
+
+std::optional<std::uint64_t> Seed(const std::string& text) {
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, problem] = std::from_chars(text.data(), end, seed);
+    if (problem != std::errc() || last != end || text.empty() || seed > kLargestSeed) {
+        return std::nullopt;
+    }
+    return seed;
+}
+
+bool EndsWith(std::string text, const std::string& tail) {
+    for (char& ch : text) {
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return text.size() > tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// --- output ---------------------------------------------------------------------------
+
+// A number in the C locale: `decimals` fixed decimals, or the shortest general form for -1.
+std::string Format(double v, int decimals = -1) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    if (decimals >= 0) {
+        s.setf(std::ios::fixed);
+        s.precision(decimals);
+    } else {
+        s.precision(6);
+    }
+    s << v;
+    return s.str();
+}
+
+// "value ± half-width", the half-width to two significant digits and the value to the same
+// decimal place.
+std::string WithHalfWidth(const Estimate& e) {
+    if (e.halfWidth <= 0 || !std::isfinite(e.halfWidth)) {
+        return Format(e.value) + " \u00b1 0";
+    }
+    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(e.halfWidth))));
+    return Format(e.value, decimals) + " \u00b1 " + Format(e.halfWidth, decimals);
+}
+
+QJsonObject EstimateJson(const Estimate& e) {
+    return {{"value", e.value}, {"half_width", e.halfWidth}};
+}
+
+QJsonArray ArrayJson(const std::vector<double>& values) {
+    QJsonArray array;
+    for (double v : values) {
+        array.append(v);
+    }
+    return array;
+}
+
+QJsonArray MessagesJson(const RecordingSeam& seam) {
+    QJsonArray messages;
+    for (const ShownMessage& m : seam.messages) {
+        messages.append(QJsonObject{{"caption", m.caption}, {"text", m.text}});
+    }
+    return messages;
+}
+
+void PrintMessages(std::ostream& out, const RecordingSeam& seam) {
+    for (const ShownMessage& m : seam.messages) {
+        // "WARNING: r1 too large", as orvane-batch trace prints it
+        const std::string caption = m.caption.toStdString();
+        out << caption << (caption.ends_with(':') ? " " : ": ") << m.text.toStdString() << '\n';
+    }
+}
+
+void PrintText(std::ostream& out, const AnalysisResult& r, bool dielectric) {
+    const std::pair<const char*, const Estimate*> fractions[] = {
+        {"rod", &r.fractions.rod},         {"lamp", &r.fractions.lamp},
+        {"wall", &r.fractions.wall},       {"caps", &r.fractions.caps},
+        {"escaped", &r.fractions.escaped}, {"limit", &r.fractions.limit},
+    };
+    for (const auto& [name, e] : fractions) {
+        out << name << " = " << WithHalfWidth(*e) << '\n';
+    }
+    const char* over = "arrival";
+    if (dielectric) {
+        out << "reached rod = " << WithHalfWidth(r.dielectric.reached) << '\n';
+        out << "absorbed share = " << WithHalfWidth(r.dielectric.absorbedShare) << '\n';
+        out << "mean path in rod = " << WithHalfWidth(r.dielectric.meanPath) << '\n';
+        over = "map";
+    }
+    out << over << " max/mean = " << Format(r.uniformity.maxOverMean) << '\n';
+    out << over << " min/mean = " << Format(r.uniformity.minOverMean) << '\n';
+    out << over << " cv = " << Format(r.uniformity.cv) << '\n';
+    out << "rays = " << r.rays << '\n';
+    out << "seed = " << r.seed << '\n';
+    out << "threads = " << r.threads << '\n';
+    out << "seconds = " << Format(r.seconds) << '\n';
+    out << "rays per second = " << Format(r.raysPerSecond) << '\n';
+}
+
+QJsonObject ResultJson(const AnalysisResult& r, const AnalyseArgs& args, const QString& state,
+                       const RecordingSeam& seam) {
+    const bool dielectric = args.options.rod == RodModel::Dielectric;
+    QJsonObject rod{{"model", dielectric ? "dielectric" : "black"}};
+    if (dielectric) {
+        rod.insert("index", args.options.rodIndex);
+        rod.insert("absorption", args.options.rodAbsorption);
+        rod.insert("reached", EstimateJson(r.dielectric.reached));
+        rod.insert("absorbed_share", EstimateJson(r.dielectric.absorbedShare));
+        rod.insert("mean_path", EstimateJson(r.dielectric.meanPath));
+    }
+    return {
+        {"state", state},
+        {"messages", MessagesJson(seam)},
+        {"rays", static_cast<qint64>(r.rays)},
+        {"seed", static_cast<qint64>(r.seed)},
+        {"threads", r.threads},
+        {"seconds", r.seconds},
+        {"rays_per_second", r.raysPerSecond},
+        {"emission", args.options.emission == Emission::Lambert ? "lambert" : "isotropic"},
+        {"target_reached", r.targetReached},
+        {"fractions", QJsonObject{{"rod", EstimateJson(r.fractions.rod)},
+                                  {"lamp", EstimateJson(r.fractions.lamp)},
+                                  {"wall", EstimateJson(r.fractions.wall)},
+                                  {"caps", EstimateJson(r.fractions.caps)},
+                                  {"escaped", EstimateJson(r.fractions.escaped)},
+                                  {"limit", EstimateJson(r.fractions.limit)}}},
+        {"rod", rod},
+        {"uniformity", QJsonObject{{"of", dielectric ? "map" : "arrival"},
+                                   {"max_over_mean", r.uniformity.maxOverMean},
+                                   {"min_over_mean", r.uniformity.minOverMean},
+                                   {"cv", r.uniformity.cv}}},
+        {"radial_profile", ArrayJson(r.rodMap.radialProfile)},
+        {"arrival", ArrayJson(r.rodMap.arrival)},
+    };
+}
+
+// The map as CSV: one line per grid row (cells outside the rod read nan); for a black rod,
+// one line per angle bin: its middle angle in degrees and its value.
+QByteArray MapCsv(const AnalysisResult& r) {
+    std::string csv;
+    const RodMapFigures& f = r.rodMap;
+    if (!f.map.empty()) {
+        for (int row = 0; row < f.gridSize; ++row) {
+            for (int column = 0; column < f.gridSize; ++column) {
+                const std::size_t i = static_cast<std::size_t>(row) * f.gridSize + column;
+                csv += column ? "," : "";
+                csv += f.cellInDisk[i] > 0 ? FloatToText(f.map[i]) : "nan";
+            }
+            csv += '\n';
+        }
+    } else {
+        const double step = 360.0 / static_cast<double>(f.arrival.size());
+        for (std::size_t k = 0; k < f.arrival.size(); ++k) {
+            csv += FloatToText((static_cast<double>(k) + 0.5) * step) + "," +
+                   FloatToText(f.arrival[k]) + "\n";
+        }
+    }
+    return QByteArray::fromStdString(csv);
+}
+
+// Writes the map whole or not at all: into a temporary file that replaces `path` on success.
+bool WriteMap(const AnalysisResult& r, const std::string& path, std::ostream& err) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "orvane-batch: cannot write " << path << ": " << file.errorString().toStdString()
+            << '\n';
+        return false;
+    }
+    const bool written = EndsWith(path, ".csv")
+                             ? file.write(MapCsv(r)) >= 0
+                             : RodMapImage(r.rodMap, r.uniformity).save(&file, "PNG");
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        err << "orvane-batch: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args, bool& help,
+                                            std::string& error) {
+    AnalyseArgs result;
+    help = false;
+    std::optional<std::string> rod;
+    bool impliesDielectric = false;
+    bool raysGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help") {
+            help = true;
+            return std::nullopt;
+        }
+        std::string option = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = option.find('=');
+            option.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = option.substr(eq + 1);
+            option = option.substr(0, eq);
+        }
+        std::string value;
+        auto takeValue = [&]() {
+            if (inlineValue) {
+                value = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = "option " + option + " needs a value";
+                return false;
+            }
+            value = args[++i]; // taken verbatim, even when it starts with '-'
+            return true;
+        };
+        auto flag = [&](bool& target) {
+            if (inlineValue) {
+                error = "option " + option + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+        auto bad = [&](const std::string& why) {
+            error = option + " " + value + ": " + why;
+            return std::nullopt;
+        };
+
+        bool field = false;
+        for (const FieldOption& f : kFields) {
+            if (option == f.option) {
+                if (!takeValue()) {
+                    return std::nullopt;
+                }
+                result.fields[f.field] = value;
+                field = true;
+            }
+        }
+        if (field) {
+            continue;
+        }
+        AnalysisOptions& o = result.options;
+        if (option == "--cutoff" || option == "--oval" || option == "--json") {
+            if (!flag(option == "--cutoff" ? result.cutoff
+                                           : (option == "--oval" ? result.oval : result.json))) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
+            std::end(kValueOptions)) {
+            error = "unknown option '" + args[i] + "'";
+            return std::nullopt;
+        }
+        if (!takeValue()) {
+            return std::nullopt;
+        }
+        if (option == "--emission") {
+            if (value != "lambert" && value != "isotropic") {
+                return bad("the emission must be lambert or isotropic");
+            }
+            o.emission = value == "lambert" ? Emission::Lambert : Emission::Isotropic;
+        } else if (option == "--rod") {
+            if (value != "black" && value != "dielectric") {
+                return bad("the rod must be black or dielectric");
+            }
+            rod = value;
+        } else if (option == "--rod-index" || option == "--rod-absorption") {
+            const std::optional<double> v = Number(value);
+            if (!v) {
+                return bad("not a number");
+            }
+            (option == "--rod-index" ? o.rodIndex : o.rodAbsorption) = *v;
+            impliesDielectric = true;
+        } else if (option == "--rays") {
+            const std::optional<long long> v = Count(value, kMostRays);
+            if (!v) {
+                return bad("the number of rays must be a whole number from 1 to " +
+                           std::to_string(kMostRays));
+            }
+            o.rays = *v;
+            raysGiven = true;
+        } else if (option == "--error") {
+            const std::optional<double> v = Number(value);
+            if (!v) {
+                return bad("not a number");
+            }
+            o.targetError = *v;
+        } else if (option == "--seed") {
+            const std::optional<std::uint64_t> v = Seed(value);
+            if (!v) {
+                return bad("the seed must be a whole number from 0 to " +
+                           std::to_string(kLargestSeed));
+            }
+            o.seed = *v;
+        } else if (option == "--threads") {
+            const std::optional<long long> v = Count(value, 4096);
+            if (!v) {
+                return bad("the threads must be a whole number from 0 (one per core) to 4096");
+            }
+            o.threads = static_cast<int>(*v);
+        } else { // --map
+            if (!EndsWith(value, ".png") && !EndsWith(value, ".csv")) {
+                return bad("the map's file name must end in .png or .csv");
+            }
+            result.map = value;
+        }
+    }
+
+    // the options together
+    if (raysGiven && result.options.targetError) {
+        error = "give --rays or --error, not both";
+        return std::nullopt;
+    }
+    if (rod == "black" && impliesDielectric) {
+        error = "--rod-index and --rod-absorption need a dielectric rod, not --rod black";
+        return std::nullopt;
+    }
+    result.options.rod =
+        rod == "dielectric" || impliesDielectric ? RodModel::Dielectric : RodModel::Black;
+    if (const std::string problem = OptionsProblem(result.options); !problem.empty()) {
+        error = problem;
+        return std::nullopt;
+    }
+    return result;
+}
+
+int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
+    // Step: the window's own setup, as orvane-batch trace runs it
+    TForm1 form;
+    RecordingSeam seam;
+    form.SetMessageSeam(&seam);
+    for (const auto& [field, text] : args.fields) {
+        if (auto* edit = form.findChild<QLineEdit*>(QString::fromStdString(field))) {
+            edit->setText(QString::fromStdString(text));
+        }
+    }
+    form.ui.CheckBox3->setChecked(args.cutoff);
+    form.ui.CheckBox4->setChecked(args.oval);
+    form.ui.Button1->click();
+    const QString state = form.ui.Button1->text();
+    if (form.InOkState()) {
+        if (args.json) {
+            const QJsonObject refused{{"state", state}, {"messages", MessagesJson(seam)}};
+            out << QJsonDocument(refused).toJson(QJsonDocument::Compact).toStdString() << '\n';
+        } else {
+            PrintMessages(out, seam);
+        }
+        return 1;
+    }
+
+    // Step: the analysis of the cavity the setup accepted
+    AnalysisResult result;
+    try {
+        result = Analyse(form.State, form.ui.CheckBox4->isChecked(), args.options);
+    } catch (const std::invalid_argument& e) {
+        err << "orvane-batch: the cavity cannot be analysed: " << e.what() << '\n';
+        return 1;
+    }
+    if (!result.targetReached) {
+        err << "orvane-batch: the target error was not reached within " << result.rays << " rays\n";
+    }
+
+    // Step: the figures and the map
+    const bool dielectric = args.options.rod == RodModel::Dielectric;
+    if (args.json) {
+        const QJsonObject json = ResultJson(result, args, state, seam);
+        out << QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() << '\n';
+    } else {
+        PrintMessages(out, seam);
+        PrintText(out, result, dielectric);
+    }
+    if (args.map && !WriteMap(result, *args.map, err)) {
+        return 3;
+    }
+    return 0;
+}

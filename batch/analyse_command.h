@@ -1,0 +1,33 @@
+#pragma once
+
+// orvane-batch analyse: the physical analysis of the cavity that the window's own setup
+// accepts from the given texts, printed as text or JSON, with the rod's map as PNG or CSV.
+
+#include "analysis/analysis.h"
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The parsed arguments of `orvane-batch analyse`.
+struct AnalyseArgs {
+    /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
+    std::map<std::string, std::string> fields;
+    bool cutoff = false;
+    bool oval = false;
+    bool json = false;
+    AnalysisOptions options;
+    std::optional<std::string> map; ///< a .png or .csv path
+};
+
+/// Parses the arguments after "analyse". Sets `help` and returns nothing for --help; on a
+/// usage error (a bad physical option included) returns nothing and sets `error`.
+std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args, bool& help,
+                                            std::string& error);
+
+/// Runs the setup on a new offscreen window and, when it accepts the cavity, the analysis;
+/// prints to `out`, problems to `err`. Needs a QApplication. Returns 0 when the analysis ran,
+/// 1 when the setup refused the cavity (nothing traced), 3 when the map was not written.
+int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err);

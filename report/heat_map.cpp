@@ -1,0 +1,142 @@
+#include "report/heat_map.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The picture's layout, in pixels.
+constexpr int kWidth = 640;
+constexpr int kHeight = 520;
+constexpr int kPlotLeft = 30;
+constexpr int kPlotTop = 60;
+constexpr int kPlotSide = 420;
+constexpr int kScaleLeft = 500;
+constexpr int kScaleWidth = 24;
+constexpr int kTicks = 5;
+
+// Control points of the heat scale.
+struct Stop {
+    double t;
+    int r, g, b;
+};
+constexpr Stop kStops[] = {
+    {0.0, 0, 0, 4},      {0.25, 87, 16, 110},  {0.5, 188, 55, 84},
+    {0.75, 249, 142, 9}, {1.0, 252, 255, 164},
+};
+
+QString Number(double v) {
+    return QString::number(v, 'g', 3);
+}
+
+// The colour scale from 0 (bottom) to `top` with its values, beside the plot.
+void DrawScale(QPainter& p, double top) {
+    for (int y = 0; y < kPlotSide; ++y) {
+        p.setPen(HeatColour(1 - (y + 0.5) / kPlotSide));
+        p.drawLine(kScaleLeft, kPlotTop + y, kScaleLeft + kScaleWidth - 1, kPlotTop + y);
+    }
+    p.setPen(Qt::black);
+    p.drawRect(kScaleLeft, kPlotTop, kScaleWidth - 1, kPlotSide - 1);
+    for (int k = 0; k < kTicks; ++k) {
+        const double share = static_cast<double>(k) / (kTicks - 1);
+        const int y = kPlotTop + static_cast<int>(std::lround((1 - share) * (kPlotSide - 1)));
+        p.drawLine(kScaleLeft + kScaleWidth, y, kScaleLeft + kScaleWidth + 4, y);
+        p.drawText(kScaleLeft + kScaleWidth + 8, y + 5, Number(share * top));
+    }
+}
+
+void DrawHeader(QPainter& p, const QString& title, const Uniformity& u) {
+    p.setPen(Qt::black);
+    p.drawText(kPlotLeft, 25, title);
+    p.drawText(kPlotLeft, 45,
+               QStringLiteral("max/mean %1   min/mean %2   cv %3")
+                   .arg(Number(u.maxOverMean), Number(u.minOverMean), Number(u.cv)));
+    p.drawText(kPlotLeft + kPlotSide + 6, kPlotTop + kPlotSide / 2 + 5, QStringLiteral("lamp"));
+}
+
+void DrawMap(QPainter& p, const RodMapFigures& f, double top) {
+    const int n = f.gridSize;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const std::size_t i = static_cast<std::size_t>(row) * n + column;
+            if (f.cellInDisk[i] <= 0) {
+                continue;
+            }
+            const int x0 = kPlotLeft + column * kPlotSide / n;
+            const int x1 = kPlotLeft + (column + 1) * kPlotSide / n;
+            const int y0 = kPlotTop + row * kPlotSide / n;
+            const int y1 = kPlotTop + (row + 1) * kPlotSide / n;
+            p.fillRect(x0, y0, x1 - x0, y1 - y0, HeatColour(top > 0 ? f.map[i] / top : 0));
+        }
+    }
+    p.setPen(Qt::gray);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(kPlotLeft, kPlotTop, kPlotSide - 1, kPlotSide - 1);
+}
+
+// The arrival by angle: a ring of wedges around the rod, counter-clockwise from +x (the lamp's
+// side) in the cavity's frame, drawn with +y downward.
+void DrawArrival(QPainter& p, const RodMapFigures& f, double top) {
+    const QPointF centre(kPlotLeft + kPlotSide / 2.0, kPlotTop + kPlotSide / 2.0);
+    const double outer = kPlotSide / 2.0 - 2;
+    const double inner = outer * 0.75;
+    const int bins = static_cast<int>(f.arrival.size());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int k = 0; k < bins; ++k) {
+        const double a0 = 2 * std::numbers::pi * k / bins;
+        const double a1 = 2 * std::numbers::pi * (k + 1) / bins;
+        QPainterPath wedge;
+        wedge.moveTo(centre + QPointF(inner * std::cos(a0), inner * std::sin(a0)));
+        wedge.lineTo(centre + QPointF(outer * std::cos(a0), outer * std::sin(a0)));
+        wedge.lineTo(centre + QPointF(outer * std::cos(a1), outer * std::sin(a1)));
+        wedge.lineTo(centre + QPointF(inner * std::cos(a1), inner * std::sin(a1)));
+        wedge.closeSubpath();
+        p.setBrush(HeatColour(top > 0 ? f.arrival[k] / top : 0));
+        p.drawPath(wedge);
+    }
+    p.setPen(Qt::gray);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, inner, inner);
+    p.restore();
+}
+
+} // namespace
+
+QColor HeatColour(double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    const Stop* hi = std::begin(kStops) + 1;
+    while (hi->t < t && hi + 1 != std::end(kStops)) {
+        ++hi;
+    }
+    const Stop* lo = hi - 1;
+    const double s = (t - lo->t) / (hi->t - lo->t);
+    auto mix = [s](int a, int b) { return static_cast<int>(std::lround(a + s * (b - a))); };
+    return QColor(mix(lo->r, hi->r), mix(lo->g, hi->g), mix(lo->b, hi->b));
+}
+
+QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const bool map = !figures.map.empty();
+    const std::vector<double>& values = map ? figures.map : figures.arrival;
+    const double top = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    if (map) {
+        DrawMap(p, figures, top);
+        DrawHeader(p, QStringLiteral("Absorbed power per unit area over the rod (mean 1)"),
+                   uniformity);
+    } else {
+        DrawArrival(p, figures, top);
+        DrawHeader(p, QStringLiteral("Power arriving per unit angle around the rod (mean 1)"),
+                   uniformity);
+    }
+    DrawScale(p, top);
+    p.end();
+    return image;
+}

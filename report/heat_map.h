@@ -1,0 +1,19 @@
+#pragma once
+
+// Pictures of the rod's absorption: the map over its cross-section as a heat map, or, for a
+// black rod, the arrival by angle as a coloured ring, each with its colour scale and values.
+
+#include "analysis/rod_map.h"
+
+#include <QColor>
+#include <QImage>
+
+/// The colour of t in [0, 1] on the heat scale: from near black through purple and orange to
+/// pale yellow (clamped outside [0, 1]).
+QColor HeatColour(double t);
+
+/// The rod's map as a picture: the cells inside the disk coloured from 0 to the map's largest
+/// value, the lamp to the right and +y downward as in the window's picture, with the colour
+/// scale, its values and the uniformity figures. Without a map (a black rod) the arrival by
+/// angle is drawn as a ring around the rod's outline instead.
+QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity);

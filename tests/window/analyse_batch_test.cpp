@@ -1,0 +1,330 @@
+// orvane-batch analyse end to end: the built executable run as a separate process, its exit
+// status, its text and JSON output, its usage errors and the map files it writes.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// Only there to catch a hang; every run here traces a few tens of thousands of rays.
+constexpr int kTimeoutMs = 120000;
+
+// Few rays keep the runs short; the figures' values are the core tests' business.
+const QStringList kFewRays{"--rays", "20000"};
+
+struct Run {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run RunBatch(const QStringList& args) {
+    QProcess process;
+    process.setProgram(QStringLiteral(ORVANE_BATCH_EXE));
+    process.setArguments(args);
+    process.start();
+    Run run;
+    run.finished =
+        process.waitForFinished(kTimeoutMs) && process.exitStatus() == QProcess::NormalExit;
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString Describe(const Run& run) {
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err);
+}
+
+QJsonObject Json(const Run& run) {
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+QSet<QString> Keys(const QJsonObject& object) {
+    const QStringList keys = object.keys();
+    return {keys.begin(), keys.end()};
+}
+
+// The output without what depends on the clock or on the number of threads.
+QString WithoutTimings(const QString& text) {
+    QStringList kept;
+    for (const QString& line : text.split('\n')) {
+        if (!line.startsWith("seconds") && !line.startsWith("rays per second") &&
+            !line.startsWith("threads")) {
+            kept << line;
+        }
+    }
+    return kept.join('\n');
+}
+
+} // namespace
+
+class AnalyseBatchTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void refusedSetup_data();
+    void refusedSetup();
+    void badOptions_data();
+    void badOptions();
+    void json_data();
+    void json();
+    void text();
+    void mapFiles_data();
+    void mapFiles();
+    void unwritableMap();
+    void sameOutputOnOneAndTwoThreads_data();
+    void sameOutputOnOneAndTwoThreads();
+};
+
+void AnalyseBatchTest::refusedSetup_data() {
+    QTest::addColumn<QStringList>("cavity");
+    QTest::newRow("r1 too large") << QStringList{"--r1", "5.8"};
+    QTest::newRow("overlap and r2 too small") << QStringList{"--r2", "0.01", "--d1", "-9"};
+    QTest::newRow("a is not a number") << QStringList{"--a", "abc"};
+    QTest::newRow("no height") << QStringList{"--h", "0"};
+}
+
+// The setup's messages, as orvane-batch trace shows them, exit status 1 and nothing traced.
+void AnalyseBatchTest::refusedSetup() {
+    QFETCH(QStringList, cavity);
+    const Run trace = RunBatch(QStringList{"trace"} + cavity + QStringList{"--json"});
+    QVERIFY2(trace.finished, qPrintable(Describe(trace)));
+    QCOMPARE(trace.exitCode, 1);
+    const QJsonArray traceMessages = Json(trace).value("messages").toArray();
+    QVERIFY(!traceMessages.isEmpty());
+
+    const Run json = RunBatch(QStringList{"analyse"} + cavity + kFewRays + QStringList{"--json"});
+    QVERIFY2(json.finished, qPrintable(Describe(json)));
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject result = Json(json);
+    QCOMPARE(result.value("messages").toArray(), traceMessages);
+    QCOMPARE(result.value("state").toString(), QStringLiteral("OK"));
+    QVERIFY(!result.contains("fractions"));
+
+    const Run text = RunBatch(QStringList{"analyse"} + cavity + kFewRays);
+    QCOMPARE(text.exitCode, 1);
+    QStringList messageLines; // as trace's text mode prints them
+    for (const QJsonValue& m : traceMessages) {
+        const QString caption = m.toObject().value("caption").toString();
+        messageLines << caption + (caption.endsWith(':') ? " " : ": ") +
+                            m.toObject().value("text").toString();
+    }
+    QCOMPARE(text.out, messageLines.join('\n') + '\n');
+}
+
+void AnalyseBatchTest::badOptions_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("index below 1") << QStringList{"--rod-index", "0.9"} << "refractive index";
+    QTest::newRow("negative absorption") << QStringList{"--rod-absorption", "-0.1"} << "absorption";
+    QTest::newRow("absorption not a number")
+        << QStringList{"--rod-absorption", "x"} << "not a number";
+    QTest::newRow("no rays") << QStringList{"--rays", "0"} << "rays";
+    QTest::newRow("rays not whole") << QStringList{"--rays", "10.5"} << "rays";
+    QTest::newRow("error 0") << QStringList{"--error", "0"} << "target error";
+    QTest::newRow("negative error") << QStringList{"--error", "-0.01"} << "target error";
+    QTest::newRow("rays and error") << QStringList{"--rays", "10", "--error", "0.01"} << "not both";
+    QTest::newRow("unknown emission") << QStringList{"--emission", "laser"} << "emission";
+    QTest::newRow("unknown rod") << QStringList{"--rod", "grey"} << "rod";
+    QTest::newRow("black rod with an index")
+        << QStringList{"--rod", "black", "--rod-index", "1.5"} << "dielectric";
+    QTest::newRow("negative threads") << QStringList{"--threads", "-1"} << "threads";
+    QTest::newRow("negative seed") << QStringList{"--seed", "-3"} << "seed";
+    QTest::newRow("map of another kind") << QStringList{"--map", "map.txt"} << ".png or .csv";
+    QTest::newRow("missing value") << QStringList{"--rays"} << "needs a value";
+    QTest::newRow("unknown option") << QStringList{"--npnt", "8"} << "unknown option";
+}
+
+// A clear message on stderr, exit status 2, and nothing traced (nothing on stdout).
+void AnalyseBatchTest::badOptions() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, says);
+    const Run run = RunBatch(QStringList{"analyse"} + options);
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.out.isEmpty(), qPrintable(Describe(run)));
+    QVERIFY2(run.err.startsWith("orvane-batch: "), qPrintable(Describe(run)));
+    QVERIFY2(run.err.section('\n', 0, 0).contains(says), qPrintable(Describe(run)));
+}
+
+void AnalyseBatchTest::json_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("dielectric");
+    QTest::newRow("black") << QStringList{} << false;
+    QTest::newRow("dielectric, isotropic, cutoff, oval")
+        << QStringList{"--rod", "dielectric", "--emission", "isotropic", "--cutoff", "--oval"}
+        << true;
+    QTest::newRow("index implies dielectric") << QStringList{"--rod-index", "1.5"} << true;
+}
+
+void AnalyseBatchTest::json() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, dielectric);
+    const Run run = RunBatch(QStringList{"analyse", "--json", "--seed", "5"} + kFewRays + options);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QJsonObject result = Json(run);
+    const QSet<QString> keys{"state",   "messages",  "rays", "seed",       "threads",
+                             "seconds", "fractions", "rod",  "uniformity", "radial_profile"};
+    QVERIFY2(Keys(result).contains(keys), qPrintable(run.out));
+    QCOMPARE(result.value("state").toString(), QStringLiteral("Raytrace"));
+    QCOMPARE(result.value("messages").toArray().size(), 0);
+    QCOMPARE(result.value("rays").toInteger(), 20000);
+    QCOMPARE(result.value("seed").toInteger(), 5);
+
+    const QJsonObject fractions = result.value("fractions").toObject();
+    QCOMPARE(Keys(fractions), (QSet<QString>{"rod", "lamp", "wall", "caps", "escaped", "limit"}));
+    double sum = 0;
+    for (const QString& fate : fractions.keys()) {
+        const QJsonObject e = fractions.value(fate).toObject();
+        QCOMPARE(Keys(e), (QSet<QString>{"value", "half_width"}));
+        QVERIFY(e.value("half_width").toDouble() >= 0);
+        sum += e.value("value").toDouble();
+    }
+    QVERIFY2(std::fabs(sum - 1) < 1e-9, qPrintable(QString::number(sum, 'g', 17)));
+    QVERIFY(fractions.value("rod").toObject().value("value").toDouble() > 0.05);
+
+    QVERIFY(Keys(result.value("uniformity").toObject())
+                .contains({"max_over_mean", "min_over_mean", "cv"}));
+    const QJsonObject rod = result.value("rod").toObject();
+    const QJsonArray profile = result.value("radial_profile").toArray();
+    if (dielectric) {
+        QVERIFY(Keys(rod).contains({"reached", "absorbed_share", "mean_path"}));
+        QVERIFY(profile.size() >= 20);
+    } else {
+        QCOMPARE(profile.size(), 0);
+        QVERIFY(result.value("arrival").toArray().size() >= 72);
+    }
+}
+
+// One "name = value ± half-width" line per figure.
+void AnalyseBatchTest::text() {
+    const Run run = RunBatch(QStringList{"analyse", "--rod", "dielectric"} + kFewRays);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    const QStringList named{"rod",         "lamp",           "wall",
+                            "caps",        "escaped",        "limit",
+                            "reached rod", "absorbed share", "mean path in rod"};
+    for (const QString& name : named) {
+        const QStringList found = lines.filter(QRegularExpression(
+            "^" + QRegularExpression::escape(name) + " = -?[0-9.e+-]+ \u00b1 [0-9.e+-]+$"));
+        QVERIFY2(found.size() == 1, qPrintable(name + "\n" + run.out));
+    }
+    for (const char* name : {"map max/mean", "map min/mean", "map cv", "rays"}) {
+        QVERIFY2(!lines
+                      .filter(QRegularExpression("^" + QRegularExpression::escape(name) +
+                                                 " = [0-9.e+-]+$"))
+                      .isEmpty(),
+                 qPrintable(QString(name) + "\n" + run.out));
+    }
+}
+
+void AnalyseBatchTest::mapFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("csv, dielectric") << "map.csv" << QStringList{"--rod", "dielectric"};
+    QTest::newRow("csv, black: the arrival") << "arrival.CSV" << QStringList{};
+    QTest::newRow("png, dielectric") << "map.png" << QStringList{"--rod", "dielectric"};
+    QTest::newRow("png, black") << "arrival.png" << QStringList{};
+}
+
+void AnalyseBatchTest::mapFiles() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    const Run run = RunBatch(QStringList{"analyse", "--map", path} + kFewRays + options);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    QVERIFY(QFileInfo::exists(path));
+    if (file.endsWith(".png")) {
+        const QImage image(path);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 64 && image.height() >= 64);
+        return;
+    }
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    const bool grid = options.contains("dielectric");
+    QCOMPARE(rows.size(), grid ? 64 : 72);
+    double weighted = 0;
+    int inside = 0;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(',');
+        QCOMPARE(cells.size(), grid ? 64 : 2);
+        for (const QString& cell : grid ? cells : cells.mid(1)) {
+            if (cell == "nan") {
+                continue;
+            }
+            bool ok = false;
+            weighted += cell.toDouble(&ok);
+            QVERIFY2(ok, qPrintable(cell));
+            ++inside;
+        }
+    }
+    // the values average about 1 (exactly 1 over the disk's area, weighted by each cell's share)
+    QVERIFY2(std::fabs(weighted / inside - 1) < 0.1,
+             qPrintable(QString::number(weighted / inside)));
+}
+
+// A map that cannot be written: exit status 3 and no file left behind.
+void AnalyseBatchTest::unwritableMap() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/map.png");
+    const Run run = RunBatch(QStringList{"analyse", "--map", path} + kFewRays);
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY(run.err.contains("cannot write"));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+}
+
+void AnalyseBatchTest::sameOutputOnOneAndTwoThreads_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("text, dielectric") << QStringList{"--rod", "dielectric", "--cutoff"};
+    QTest::newRow("json, black") << QStringList{"--json"};
+    QTest::newRow("json, target error") << QStringList{"--json", "--error", "0.005"};
+}
+
+void AnalyseBatchTest::sameOutputOnOneAndTwoThreads() {
+    QFETCH(QStringList, options);
+    if (!options.contains("--error")) {
+        options += kFewRays;
+    }
+    const Run one = RunBatch(QStringList{"analyse", "--threads", "1"} + options);
+    const Run two = RunBatch(QStringList{"analyse", "--threads", "2"} + options);
+    QVERIFY2(one.finished && one.exitCode == 0, qPrintable(Describe(one)));
+    QVERIFY2(two.finished && two.exitCode == 0, qPrintable(Describe(two)));
+    if (options.contains("--json")) {
+        QJsonObject x = Json(one);
+        QJsonObject y = Json(two);
+        QCOMPARE(y.value("threads").toInt(), 2);
+        for (const char* key : {"seconds", "rays_per_second", "threads"}) {
+            x.remove(key);
+            y.remove(key);
+        }
+        QCOMPARE(x, y);
+    } else {
+        QCOMPARE(WithoutTimings(one.out), WithoutTimings(two.out));
+    }
+}
+
+QTEST_MAIN(AnalyseBatchTest)
+#include "analyse_batch_test.moc"
