@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include "cavity/setup.h"
 #include "window/orvane_unit1.h"
 
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
 #include <ostream>
 
 namespace {
@@ -85,6 +87,38 @@ template <std::size_t N> QJsonObject TextsJson(const TForm1& form, const char* c
     return texts;
 }
 
+// A number for JSON: null when it is not finite.
+QJsonValue Number(double value) {
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+// The numbers behind the trace's labels, from the window's state; null where the window shows
+// no number of this run: c when it is not known, the perimeter when the setup refused, the
+// tallies, shares and mean chord when no sweep ran. QJsonDocument writes each double in its
+// shortest form that reads back to the same double.
+QJsonObject FiguresJson(const TForm1& form, bool swept) {
+    const CavityState& s = form.State;
+    const bool cKnown = form.ui.Label18->text() != QLatin1String("unknown");
+    const bool accepted = !form.InOkState();
+    const auto figure = [](bool shown, double value) {
+        return shown ? Number(value) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{
+        {"c", figure(cKnown, s.FocalHalf)},
+        {"perimeter", figure(accepted, CavityPerimeter(s.SemiMajor, s.SemiMinor))},
+        {"total", figure(swept, s.TotalEmitted)},
+        {"target", figure(swept, s.AbsorbedByTarget)},
+        {"source", figure(swept, s.LostToSource)},
+        {"limits", figure(swept, s.LostToLimits)},
+        {"reflector", figure(swept, s.AbsorbedByReflector)},
+        {"target_share", figure(swept, s.AbsorbedByTarget / s.TotalEmitted)},
+        {"source_share", figure(swept, s.LostToSource / s.TotalEmitted)},
+        {"limits_share", figure(swept, s.LostToLimits / s.TotalEmitted)},
+        {"reflector_share", figure(swept, s.AbsorbedByReflector / s.TotalEmitted)},
+        {"mean_chord", figure(swept, form.MeanChord)},
+    };
+}
+
 // Writes a PNG whole or not at all: into a temporary file that replaces `path` on success.
 bool WritePng(const QImage& image, const std::string& path, std::ostream& err) {
     QSaveFile file(QString::fromStdString(path));
@@ -128,10 +162,9 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
 
     if (args.json) {
         const QJsonObject result{
-            {"state", form.ui.Button1->text()},
-            {"messages", MessagesJson(seam)},
-            {"labels", TextsJson(form, kTraceLabels)},
-            {"fields", TextsJson(form, kTraceFieldsOut)},
+            {"state", form.ui.Button1->text()},        {"messages", MessagesJson(seam)},
+            {"labels", TextsJson(form, kTraceLabels)}, {"fields", TextsJson(form, kTraceFieldsOut)},
+            {"figures", FiguresJson(form, swept)},
         };
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {

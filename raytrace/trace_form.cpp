@@ -50,6 +50,7 @@ void TForm1::RunSweep() {
         return;
     }
     const SweepLabels& labels = *run.labels;
+    MeanChord = labels.meanChord;
     SetCaption(ui.Label9, QString::fromStdString(labels.total));
     SetCaption(ui.Label11, QString::fromStdString(labels.target));
     SetCaption(ui.Label13, QString::fromStdString(labels.source));

@@ -32,6 +32,8 @@ class TForm1 : public QWidget {
     Ui::TForm1 ui;
     /// The cavity state of the current calculation.
     CavityState State;
+    /// The mean absorption chord of the last sweep, the number Label24 shows.
+    double MeanChord = 0;
 
     /// Sends message boxes to `seam` (not owned) instead of dialogs; nullptr restores dialogs.
     void SetMessageSeam(MessageSeam* seam);

@@ -1,7 +1,9 @@
 // orvane-batch end to end: the built executable run as a separate process, its exit status,
 // its text and JSON output, its usage errors and the picture it writes.
 #include "batch_args.h"
+#include "cavity/setup.h"
 #include "form_fixture.h"
+#include "numbers/text_number.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
 
 using Texts = QMap<QString, QString>;
 using Boxes = QMap<QString, bool>;
@@ -86,6 +93,31 @@ QSet<QString> Keys(const QJsonObject& object) {
 
 const QString kTotal = QStringLiteral("Label9");
 
+// The figures of `trace --json`, each beside the label that shows it.
+const QStringList kFigureKeys{
+    "c",         "perimeter",    "total",        "target",       "source",          "limits",
+    "reflector", "target_share", "source_share", "limits_share", "reflector_share", "mean_chord"};
+const QMap<QString, QString> kFigureLabel{{"c", "Label18"},         {"perimeter", "Label20"},
+                                          {"total", "Label9"},      {"target", "Label11"},
+                                          {"source", "Label13"},    {"limits", "Label15"},
+                                          {"reflector", "Label17"}, {"mean_chord", "Label24"}};
+
+// The number a JSON text holds under `key`, read exactly; empty when it holds none.
+std::optional<double> RawNumber(const QString& json, const QString& key) {
+    const QRegularExpression pattern(QStringLiteral("\"%1\":([-+0-9.eE]+)").arg(key));
+    const QByteArray text = pattern.match(json).captured(1).toLatin1();
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.begin(), text.end(), value);
+    if (text.isEmpty() || error != std::errc() || end != text.end()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool SameDouble(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 } // namespace
 
 class BatchTest : public QObject {
@@ -105,6 +137,8 @@ class BatchTest : public QObject {
     void unwritablePicture();
     void jsonKeys_data();
     void jsonKeys();
+    void figures_data();
+    void figures();
 
   private:
     void CheckRun(const QStringList& args, int exitCode, const QString& state,
@@ -399,7 +433,7 @@ void BatchTest::jsonKeys_data() {
     QTest::addColumn<QStringList>("labelKeys");
     QTest::addColumn<QStringList>("fieldKeys");
 
-    const QStringList traceTop{"state", "messages", "labels", "fields"};
+    const QStringList traceTop{"state", "messages", "labels", "fields", "figures"};
     const QStringList traceLabels{"Label18", "Label20", "Label9",  "Label11",
                                   "Label13", "Label15", "Label17", "Label24"};
     const QStringList traceFields{"Edit1", "Edit2", "Edit4", "Edit5", "Edit6"};
@@ -452,6 +486,90 @@ void BatchTest::jsonKeys() {
     QCOMPARE(Keys(fields), QSet<QString>(fieldKeys.begin(), fieldKeys.end()));
     for (const QJsonValue& v : fields) {
         QVERIFY(v.isString());
+    }
+    if (result.contains("figures")) {
+        QVERIFY(result.value("figures").isObject());
+        const QJsonObject figures = result.value("figures").toObject();
+        QCOMPARE(Keys(figures), QSet<QString>(kFigureKeys.begin(), kFigureKeys.end()));
+        for (const QJsonValue& v : figures) {
+            QVERIFY(v.isDouble() || v.isNull());
+        }
+    }
+}
+
+void BatchTest::figures_data() {
+    QTest::addColumn<Texts>("typed");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<QStringList>("known"); // the figures that are numbers; the others are null
+
+    const QStringList setup{"c", "perimeter"};
+    const QStringList all = kFigureKeys;
+    QTest::newRow("automatic sweep") << Texts{} << Boxes{} << all;
+    QTest::newRow("manual Lambert sweep in the oval from point 5")
+        << Texts{{"Edit6", "5"}}
+        << Boxes{{"CheckBox1", false}, {"CheckBox2", true}, {"CheckBox4", true}} << all;
+    QTest::newRow("nothing reaches the rod")
+        << Texts{{"Edit7", "0"}, {"Edit13", "0"}, {"Edit5", "0.12"}, {"Edit8", "3"}, {"Edit6", "0"}}
+        << Boxes{{"CheckBox1", false}, {"CheckBox3", true}} << all;
+    QTest::newRow("refused setup: c only")
+        << Texts{{"Edit4", "5.8"}} << Boxes{} << QStringList{"c"};
+    QTest::newRow("setup stopped at a: nothing")
+        << Texts{{"Edit1", "abc"}} << Boxes{} << QStringList{};
+    QTest::newRow("c beyond a double: nothing")
+        << Texts{{"Edit1", "1e200"}} << Boxes{} << QStringList{};
+    QTest::newRow("npnt not an integer: the setup's")
+        << Texts{{"Edit6", "x"}} << Boxes{{"CheckBox1", false}} << setup;
+}
+
+// The figures are the window's own numbers, each written exactly (the shortest text that
+// reads back to the same double), each the number its label shows, and the shares the
+// tallies over the total.
+void BatchTest::figures() {
+    QFETCH(Texts, typed);
+    QFETCH(Boxes, boxes);
+    QFETCH(QStringList, known);
+
+    QStringList args{"trace", "--json"};
+    for (auto it = typed.begin(); it != typed.end(); ++it) {
+        args << kTraceOption.value(it.key()) << it.value();
+    }
+    args << BoxFlags(boxes);
+    const Run run = RunBatch(args);
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    const QJsonObject result = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonObject figures = result.value("figures").toObject();
+    const QJsonObject labels = result.value("labels").toObject();
+    for (const QString& key : kFigureKeys) {
+        QVERIFY2(figures.value(key).isNull() != known.contains(key), qPrintable(key));
+    }
+
+    FormFixture f;
+    f.SetupThenSweep(typed, boxes);
+    const CavityState& s = f.form.State;
+    const QMap<QString, double> window{{"c", s.FocalHalf},
+                                       {"perimeter", CavityPerimeter(s.SemiMajor, s.SemiMinor)},
+                                       {"total", s.TotalEmitted},
+                                       {"target", s.AbsorbedByTarget},
+                                       {"source", s.LostToSource},
+                                       {"limits", s.LostToLimits},
+                                       {"reflector", s.AbsorbedByReflector},
+                                       {"mean_chord", f.form.MeanChord}};
+    for (auto it = kFigureLabel.begin(); it != kFigureLabel.end(); ++it) {
+        if (!known.contains(it.key())) {
+            continue;
+        }
+        const auto number = RawNumber(run.out, it.key());
+        QVERIFY2(number && SameDouble(*number, window.value(it.key())),
+                 qPrintable(it.key() + " in " + run.out));
+        const QString label = labels.value(it.value()).toString();
+        QCOMPARE(QString::fromStdString(FloatToText(*number)), label.section(' ', 0, 0));
+    }
+    for (const QString& tally : QStringList{"target", "source", "limits", "reflector"}) {
+        if (known.contains(tally)) {
+            const auto share = RawNumber(run.out, tally + "_share");
+            QVERIFY2(share && SameDouble(*share, window.value(tally) / window.value("total")),
+                     qPrintable(tally));
+        }
     }
 }
 
