@@ -154,6 +154,12 @@ std::string FloatToText(double value, char separator) {
     return text;
 }
 
+std::string ShortestText(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, error == std::errc() ? end : buffer);
+}
+
 std::string IntToText(long long value) {
     return std::to_string(value);
 }

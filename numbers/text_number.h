@@ -22,6 +22,9 @@ std::optional<int> TextToInt(std::string_view text);
 /// small magnitudes. Minus zero is written "0".
 std::string FloatToText(double value, char separator = '.');
 
+/// The shortest text, with '.', that TextToFloat reads back as exactly `value` (finite).
+std::string ShortestText(double value);
+
 /// An integer in plain decimal digits, with a minus sign when negative.
 std::string IntToText(long long value);
 

@@ -200,6 +200,21 @@ TEST(FloatToText, WritesWhatTheCLibraryWroteForEveryMagnitude) {
     }
 }
 
+TEST(ShortestText, ReadsBackExactlyAndNoShorterTextDoes) {
+    for (const double v : SeededDoubles()) {
+        if (!std::isnormal(v)) {
+            continue; // subnormals read back as zero, as the window reads them
+        }
+        const std::string text = ShortestText(v);
+        ASSERT_EQ(TextToFloat(text), v) << text;
+        char fifteen[64]; // when 15 digits suffice, the text is no longer than they are
+        std::snprintf(fifteen, sizeof fifteen, "%.15g", v);
+        if (std::strtod(fifteen, nullptr) == v) {
+            ASSERT_LE(text.size(), std::string(fifteen).size()) << text << " vs " << fifteen;
+        }
+    }
+}
+
 TEST(TextToFloat, ReadsWhatTheCLibraryReadForEveryMagnitude) {
     std::mt19937_64 random(7);
     std::uniform_int_distribution<int> digitCount(1, 25);

@@ -1,0 +1,59 @@
+#include "study/optimiser.h"
+
+#include "numbers/text_number.h"
+
+#include <algorithm>
+#include <numeric>
+
+const char* GoalName(OptimiseGoal) {
+    return "rod";
+}
+
+double GoalValue(OptimiseGoal, const StudyRow& row) {
+    return row.shares[kRodShare].percent;
+}
+
+std::vector<double> StartOf(const StudySetup& setup, const std::vector<ParameterRange>& box) {
+    std::vector<double> start;
+    for (const ParameterRange& range : box) {
+        std::optional<double> v;
+        if (const std::string* text = FieldText(setup.base.setup, range.parameter)) {
+            v = TextToFloat(*text);
+        }
+        start.push_back(v ? std::clamp(*v, range.low, range.high)
+                          : std::midpoint(range.low, range.high));
+    }
+    return start;
+}
+
+OptimiseResult OptimiseDesign(const StudySetup& setup, const OptimiseSettings& settings) {
+    BoxSearch search;
+    for (const ParameterRange& range : settings.box) {
+        search.low.push_back(range.low);
+        search.high.push_back(range.high);
+    }
+    search.start = StartOf(setup, settings.box);
+    search.budget = settings.evaluations;
+    search.progress = settings.progress;
+
+    OptimiseResult result;
+    const BoxLoss loss = [&](const std::vector<double>& x) -> std::optional<double> {
+        std::vector<ParameterValue> values;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const ParameterRange& range = settings.box[k];
+            ParameterValue v = MakeValue(range.parameter, x[k]);
+            if (v.value < range.low || v.value > range.high) { // rounded out of the box
+                v = {range.parameter, x[k], ShortestText(x[k])};
+            }
+            values.push_back(std::move(v));
+        }
+        result.evaluations.push_back(EvaluatePoint(setup, std::move(values)));
+        const StudyRow& row = result.evaluations.back();
+        if (!row.Ran()) {
+            return std::nullopt;
+        }
+        return 1 - GoalValue(settings.goal, row) / 100; // the share lost, 0 .. 1
+    };
+    result.best = MinimiseInBox(search, loss).best;
+    return result;
+}

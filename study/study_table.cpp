@@ -1,0 +1,119 @@
+#include "study/study_table.h"
+
+#include "numbers/text_number.h"
+
+#include <algorithm>
+#include <charconv>
+
+// CSV is written here rather than with a library: the writer is a dozen lines of RFC 4180
+// (quote a field holding a comma, a quote or a line break; double its quotes), the reading
+// side is any standard CSV reader, and no CSV library is among the project's packages.
+
+namespace {
+
+std::string NumberText(double v, int digits) {
+    if (digits <= 0) {
+        return ShortestText(v);
+    }
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+    return std::string(buffer, written.ptr);
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char ch : text) {
+        quoted += ch;
+        if (ch == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string JoinedMessages(const StudyRow& row) {
+    std::string joined;
+    for (const std::string& m : row.messages) {
+        joined += (joined.empty() ? "" : "; ") + m;
+    }
+    return joined;
+}
+
+StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& varied,
+                          const std::vector<StudyRow>& rows, int digits) {
+    StudyTable table;
+    for (StudyParameter p : varied) {
+        table.header.emplace_back(ParameterName(p));
+    }
+    const std::vector<std::string>& figures = FigureNames(model);
+    table.header.insert(table.header.end(), figures.begin(), figures.end());
+    table.header.emplace_back("messages");
+
+    for (const StudyRow& row : rows) {
+        std::vector<std::string> cells;
+        for (const ParameterValue& v : row.values) {
+            cells.push_back(v.text);
+        }
+        for (std::size_t k = 0; k < figures.size(); ++k) {
+            cells.push_back(row.Ran() ? NumberText(row.figures[k], digits) : "");
+        }
+        cells.push_back(JoinedMessages(row));
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
+
+std::string CsvText(const StudyTable& table) {
+    std::string csv;
+    auto line = [&](const std::vector<std::string>& cells) {
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            csv += (k ? "," : "") + CsvField(cells[k]);
+        }
+        csv += "\r\n";
+    };
+    line(table.header);
+    for (const auto& row : table.rows) {
+        line(row);
+    }
+    return csv;
+}
+
+std::string AlignedText(const StudyTable& table) {
+    const std::size_t columns = table.header.size();
+    auto shown = [](const std::string& cell) { return cell.empty() ? std::string("-") : cell; };
+    std::vector<std::size_t> width(columns, 0);
+    for (std::size_t k = 0; k + 1 < columns; ++k) {
+        width[k] = table.header[k].size();
+        for (const auto& row : table.rows) {
+            width[k] = std::max(width[k], shown(row[k]).size());
+        }
+    }
+    std::string text;
+    auto line = [&](const std::vector<std::string>& cells, bool header) {
+        std::string out;
+        for (std::size_t k = 0; k < columns; ++k) {
+            if (k + 1 == columns) {
+                out += cells[k]; // the messages: left-aligned, not padded
+            } else {
+                const std::string cell = header ? cells[k] : shown(cells[k]);
+                const std::string pad(width[k] - cell.size(), ' ');
+                out += pad + cell + "  ";
+            }
+        }
+        while (!out.empty() && out.back() == ' ') {
+            out.pop_back();
+        }
+        text += out + "\n";
+    };
+    line(table.header, true);
+    for (const auto& row : table.rows) {
+        line(row, false);
+    }
+    return text;
+}

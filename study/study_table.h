@@ -1,0 +1,32 @@
+#pragma once
+
+// A study's rows as a table of texts: the varied parameters, every figure, the messages. The
+// same table is written as CSV (exact numbers) and as aligned text (rounded for reading).
+
+#include "study/study_model.h"
+
+#include <string>
+#include <vector>
+
+/// Column names and one row of cells per point; a figure the point does not have is "".
+struct StudyTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+/// The messages of a row in one cell, separated by "; ".
+std::string JoinedMessages(const StudyRow& row);
+
+/// The table of `rows` of a study of `varied` by `model`. Numbers are written with `digits`
+/// significant digits (0: the shortest text that reads back exactly); varied values always
+/// as their own texts.
+StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& varied,
+                          const std::vector<StudyRow>& rows, int digits = 0);
+
+/// The table as CSV (RFC 4180): a header line, one line per row, CRLF line ends, fields
+/// with a comma, a quote or a line break quoted and their quotes doubled.
+std::string CsvText(const StudyTable& table);
+
+/// The table as aligned text: columns separated by two spaces, numbers right-aligned, the
+/// last column (the messages) left-aligned and not padded; "-" for an empty figure.
+std::string AlignedText(const StudyTable& table);

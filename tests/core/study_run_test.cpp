@@ -1,0 +1,174 @@
+// Points on worker threads: each index once, the progress told in order, cancel and errors;
+// a study's rows in the grid's order on any number of threads, equal to the calculation of
+// each cavity alone, refused points kept as rows with their messages.
+#include "study/point_runner.h"
+#include "study/study_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+RunControl OnThreads(int threads) {
+    RunControl control;
+    control.threads = threads;
+    return control;
+}
+
+class RunPointsTest : public testing::TestWithParam<int> {};
+
+TEST_P(RunPointsTest, RunsEveryIndexOnceAndTellsTheProgressInOrder) {
+    constexpr std::size_t kCount = 257;
+    std::vector<std::atomic<int>> runs(kCount);
+    std::vector<std::size_t> told;
+    RunControl control;
+    control.threads = GetParam();
+    control.progress = [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, kCount);
+        told.push_back(done);
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::size_t done = RunPoints(kCount, control, [&](std::size_t i) { ++runs[i]; });
+    EXPECT_EQ(done, kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        EXPECT_EQ(runs[i], 1) << i;
+    }
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), kCount);
+    for (std::size_t k = 1; k < told.size(); ++k) {
+        EXPECT_LE(told[k - 1], told[k]);
+    }
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunPointsTest, testing::Values(0, 1, 2, 3, 8));
+
+TEST(RunPoints, UsesTheThreadsAskedForAtMostOnePerPoint) {
+    EXPECT_EQ(ThreadsForPoints(3, 100), 3);
+    EXPECT_EQ(ThreadsForPoints(8, 2), 2);
+    EXPECT_EQ(ThreadsForPoints(4, 0), 1);
+    EXPECT_GE(ThreadsForPoints(0, 100), 1);
+}
+
+TEST(RunPoints, NoPointStartsAfterCancel) {
+    std::atomic<bool> cancel{false};
+    std::atomic<int> started{0};
+    RunControl control;
+    control.threads = 2;
+    control.cancel = &cancel;
+    const std::size_t done = RunPoints(1000, control, [&](std::size_t) {
+        if (++started == 10) {
+            cancel = true;
+        }
+    });
+    EXPECT_LT(done, 1000u);
+    EXPECT_EQ(done, static_cast<std::size_t>(started.load()));
+}
+
+TEST(RunPoints, ThrowsThePointsError) {
+    RunControl control;
+    control.threads = 2;
+    EXPECT_THROW(RunPoints(100, control,
+                           [](std::size_t i) {
+                               if (i == 37) {
+                                   throw std::runtime_error("point 37");
+                               }
+                           }),
+                 std::runtime_error);
+}
+
+// b from 9 to 10.5 crosses the overlap of lamp and rod: at b = 10.5 only the thinnest rod fits.
+const StudyGrid kTwoAxes{{{StudyParameter::B, 9, 10.5, 4}, {StudyParameter::R2, 2, 3, 3}}};
+
+class StudyThreadsTest : public testing::TestWithParam<int> {};
+
+TEST_P(StudyThreadsTest, RowsInGridOrderEqualToEachCavityAlone) {
+    const StudySetup setup;
+    const std::vector<StudyRow> rows = RunStudy(setup, kTwoAxes, OnThreads(GetParam()));
+    ASSERT_EQ(rows.size(), 12u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<ParameterValue> point = kTwoAxes.Point(i);
+        ASSERT_EQ(rows[i].values.size(), 2u);
+        EXPECT_EQ(rows[i].values[0].text, point[0].text);
+        EXPECT_EQ(rows[i].values[1].text, point[1].text);
+
+        CalculationInput input;
+        input.setup.b = point[0].text;
+        input.setup.r2 = point[1].text;
+        const Calculation alone = Calculate(input);
+        EXPECT_EQ(rows[i].messages, alone.messages) << i;
+        ASSERT_EQ(rows[i].Ran(), alone.swept) << i;
+        if (alone.swept) {
+            const CalculationFigures& f = *alone.figures;
+            const std::vector<double> expected{f.c,      f.perimeter, f.total,     f.target,
+                                               f.source, f.limits,    f.reflector, f.meanChord};
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                EXPECT_EQ(rows[i].figures[k], expected[k])
+                    << i << " " << FigureNames(setup.model)[k];
+            }
+            EXPECT_EQ(rows[i].shares[kRodShare].percent, 100 * f.target / f.total);
+        }
+    }
+    EXPECT_GT(RowsRun(rows), 0u);  // some points ran
+    EXPECT_LT(RowsRun(rows), 12u); // and some were refused
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StudyThreadsTest, testing::Values(1, 2, 3));
+
+TEST(Study, RefusedPointsAreRowsWithTheirMessages) {
+    const StudyGrid grid{{{StudyParameter::R1, 2, 6, 3}}}; // 2, 4, 6: 6 is too large
+    const std::vector<StudyRow> rows = RunStudy({}, grid);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].Ran());
+    EXPECT_TRUE(rows[0].messages.empty());
+    EXPECT_FALSE(rows[2].Ran());
+    EXPECT_EQ(rows[2].values[0].text, "6");
+    EXPECT_EQ(rows[2].messages,
+              (std::vector<std::string>{"r1 too large", "correct the data and try again"}));
+}
+
+TEST(Study, TheBaseTextsAndSwitchesReachEveryPoint) {
+    StudySetup setup;
+    setup.base.setup.oval = true;
+    setup.base.lambert = true;
+    setup.base.setup.h = "30";
+    const StudyGrid grid{{{StudyParameter::D2, -0.5, 0.5, 2}}};
+    const std::vector<StudyRow> rows = RunStudy(setup, grid, OnThreads(2));
+    for (const StudyRow& row : rows) {
+        CalculationInput input = setup.base;
+        input.setup.d2 = row.values[0].text;
+        ASSERT_TRUE(row.Ran());
+        EXPECT_EQ(row.figures[3], Calculate(input).figures->target) << row.values[0].text;
+    }
+}
+
+TEST(Study, CancelledPointsHaveNeitherFiguresNorMessages) {
+    std::atomic<bool> cancel{true};
+    RunControl control;
+    control.cancel = &cancel;
+    const std::vector<StudyRow> rows =
+        RunStudy({}, StudyGrid{{{StudyParameter::H, 5, 9, 5}}}, control);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(RowsRun(rows), 0u);
+    EXPECT_EQ(rows[4].values[0].text, "9");
+    EXPECT_TRUE(rows[4].messages.empty());
+}
+
+TEST(FixedParameters, ListTheFieldsNotVariedAndTheSweep) {
+    StudySetup setup;
+    setup.base.setup.oval = true;
+    EXPECT_EQ(FixedParametersText(setup, {StudyParameter::B, StudyParameter::R2}),
+              "a=10.71, r1=2, refl=0.7, end-refl=0.7, h=23, d1=0, d2=0, oval, sweep: automatic");
+    setup.base.automatic = false;
+    setup.base.npnt = "3";
+    setup.base.lambert = true;
+    EXPECT_TRUE(FixedParametersText(setup, {}).ends_with(
+        "d1=0, d2=0, oval, sweep: manual from point 3, Lambert"));
+}
+
+} // namespace
