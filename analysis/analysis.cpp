@@ -86,9 +86,9 @@ std::string OptionsProblem(const AnalysisOptions& o) {
     if (o.threads < 0 || o.threads > 4096) {
         return "the number of threads must be from 0 (one per core) to 4096";
     }
-    if (o.mapSize < 8 || o.mapSize > 4096 || o.rings < 1 || o.rings > 100000 || o.arrivalBins < 1 ||
+    if (o.mapSize < 8 || o.mapSize > 1024 || o.rings < 1 || o.rings > 100000 || o.arrivalBins < 1 ||
         o.arrivalBins > 100000) {
-        return "the map must have 8 to 4096 cells a side, and 1 to 100000 rings and angles";
+        return "the map must have 8 to 1024 cells a side, and 1 to 100000 rings and angles";
     }
     return {};
 }
@@ -135,8 +135,9 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
     const int threads = ThreadsFor(options.threads);
     const long long plannedRays = options.targetError ? options.maxRays : options.rays;
     const long long blocks = (plannedRays + kBlockRays - 1) / kBlockRays;
+    const int slots = static_cast<int>(std::min<long long>(threads, blocks));
     std::vector<RodDeposits> deposits(
-        threads, RodDeposits(scene.geometry, options.mapSize, options.rings, options.arrivalBins));
+        slots, RodDeposits(scene.geometry, options.mapSize, options.rings, options.arrivalBins));
 
     // Step: the blocks, one group between two checkpoints at a time
     AnalysisResult result;
@@ -162,7 +163,7 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
                 finished[block - first] = 1;
             }
         };
-        const int workers = static_cast<int>(std::min<long long>(threads, end - first));
+        const int workers = static_cast<int>(std::min<long long>(slots, end - first));
         if (workers == 1) {
             work(0);
         } else {
@@ -201,7 +202,7 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
     f.caps = MeanOf(total, kCaps);
     f.escaped = MeanOf(total, kEscaped);
     f.limit = MeanOf(total, kLimit);
-    for (int slot = 1; slot < threads; ++slot) {
+    for (int slot = 1; slot < slots; ++slot) {
         deposits[0].Merge(deposits[slot]);
     }
     result.rodMap = MakeRodMapFigures(deposits[0]);

@@ -55,10 +55,10 @@ struct AnalysisOptions {
     std::optional<double> targetError;
     long long maxRays = 1'000'000'000; ///< the cap with targetError
     std::uint64_t seed = kDefaultSeed;
-    int threads = 0; ///< 0: one per core
-    int mapSize = 64;
-    int rings = 20;
-    int arrivalBins = 72;
+    int threads = 0;      ///< 0: one per core
+    int mapSize = 64;     ///< cells a side of the rod's map, 8 to 1024
+    int rings = 20;       ///< rings of the radial profile
+    int arrivalBins = 72; ///< angles of the arrival around the rod
 };
 
 /// How far a run has come; reported between groups of blocks.

@@ -33,13 +33,19 @@ class RodDeposits {
     /// Adds the sums of `other`, which has the same layout.
     void Merge(const RodDeposits& other);
 
+    /// Cells along each side of the grid.
     int GridSize() const { return size_; }
+    /// Rings of equal width from the axis to the surface.
     int Rings() const { return static_cast<int>(rings_.size()); }
+    /// Equal angles around the rod.
     int ArrivalBins() const { return static_cast<int>(arrival_.size()); }
+    /// The rod's radius r2.
     double Radius() const { return radius_; }
-    /// The power summed in a cell (row along y, column along x), a ring or an arrival bin.
+    /// The power summed in a cell (row along y from -r2, column along x from the far side).
     double CellPower(int row, int column) const;
+    /// The power summed in ring `ring`, counted from the axis.
     double RingPower(int ring) const;
+    /// The power summed in arrival bin `bin`, counted counter-clockwise from +x.
     double ArrivalPower(int bin) const;
 
   private:
