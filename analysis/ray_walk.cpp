@@ -183,10 +183,6 @@ bool StepInCavity(Walk& w) {
 
     // Step: the end caps on the way
     const CapPassage caps = PassCaps(g.halfHeight, ray.p.z, ray.d.z, t);
-    ray.events += caps.crossings;
-    if (ray.events > kMaxEvents) {
-        return End(w, kLimit);
-    }
     if (caps.crossings > 0 && !Attenuate(w, kCaps, CapsKeep(g.endRefl, caps.crossings))) {
         return false;
     }
@@ -240,20 +236,23 @@ bool StepInRod(Walk& w) {
     // Step: the path to the surface, folded at the end caps
     const double t = CircleExit(g.rodX, g.rodRadius, ray.p.x, ray.p.y, ray.d.x, ray.d.y);
     const CapPassage caps = PassCaps(g.halfHeight, ray.p.z, ray.d.z, t);
-    ray.events += caps.crossings;
+
+    // Step: absorption piece by piece between the end-cap reflections (one piece when the caps
+    // take nothing, since then the order does not matter)
+    const long long pieces = g.endRefl < 1 ? caps.crossings + 1 : 1;
+    ray.events += pieces - 1;
     if (ray.events > kMaxEvents) {
         return End(w, kLimit);
     }
-
-    // Step: absorption piece by piece between the end-cap reflections
     double start = 0;
-    for (long long j = 0; j <= caps.crossings; ++j) {
-        double end = j < caps.crossings ? caps.firstAt + static_cast<double>(j) * caps.spacing : t;
+    for (long long j = 0; j < pieces; ++j) {
+        const bool last = j + 1 == pieces;
+        double end = last ? t : caps.firstAt + static_cast<double>(j) * caps.spacing;
         end = std::clamp(end, start, t);
         if (!AbsorbAlong(w, ray.p.x + start * ray.d.x, ray.p.y + start * ray.d.y, end - start)) {
             return false;
         }
-        if (j < caps.crossings && !Attenuate(w, kCaps, g.endRefl)) {
+        if (!last && !Attenuate(w, kCaps, g.endRefl)) {
             return false;
         }
         start = end;

@@ -15,8 +15,10 @@
 #include "analysis/rod_map.h"
 #include "analysis/tally.h"
 
-/// Events (wall reflections, end-cap reflections, meetings with the rod's surface) after which
-/// a ray is given up and its power counted as "limit".
+/// Events after which a ray is given up and its power counted as "limit": reflections at the
+/// wall, meetings with the rod's surface and, inside a rod whose end caps absorb, stretches
+/// between end-cap reflections. End-cap reflections in the cavity are folded in closed form
+/// and cost nothing, so they do not count.
 inline constexpr long long kMaxEvents = 10'000;
 
 /// Below this power a ray goes on as a packet whose absorption is decided by chance.

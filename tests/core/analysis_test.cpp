@@ -156,6 +156,24 @@ TEST(Analyse, EndCapsAbsorbAsTheyFoldThePath) {
                 4 * StandardError(r.fractions.rod) + modelError + s.SourceRadius / c);
 }
 
+// End caps that reflect everything change neither the path in the plane nor the angles at
+// the rod, only the height: the figures are the same, bit for bit, for any height, however
+// many reflections a flat cavity takes.
+TEST(Analyse, LosslessEndCapsMakeTheHeightIrrelevant) {
+    for (const RodModel rod : {RodModel::Black, RodModel::Dielectric}) {
+        SCOPED_TRACE(rod == RodModel::Black ? "black" : "dielectric");
+        const AnalysisResult tall =
+            Analyse(Cavity(10.71, 9.471, 2, 2.5, 23, 0.9, 1), false, Options(20'000, rod));
+        for (double h : {0.01, 1e6}) {
+            SCOPED_TRACE(testing::Message() << "h " << h);
+            const AnalysisResult r =
+                Analyse(Cavity(10.71, 9.471, 2, 2.5, h, 0.9, 1), false, Options(20'000, rod));
+            ExpectSameFigures(r, tall);
+            EXPECT_EQ(r.fractions.limit.value, 0);
+        }
+    }
+}
+
 // Between two black cylinders in a cavity of mirrors, what a Lambertian lamp of radius r1
 // sends to a rod of radius r2, times r1, equals what the reverse sends back, times r2
 // (reciprocity: A1 F12 = A2 F21). The reverse cavity swaps the radii and mirrors the shifts
