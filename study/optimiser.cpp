@@ -5,12 +5,20 @@
 #include <algorithm>
 #include <numeric>
 
-const char* GoalName(OptimiseGoal) {
-    return "rod";
+const char* GoalName(OptimiseGoal goal) {
+    return goal == OptimiseGoal::MinimiseCv ? "cv" : "rod";
 }
 
-double GoalValue(OptimiseGoal, const StudyRow& row) {
-    return row.shares[kRodShare].percent;
+double GoalValue(OptimiseGoal goal, const StudyRow& row) {
+    return goal == OptimiseGoal::MinimiseCv ? row.cv : row.shares[kRodShare].percent;
+}
+
+double GoalLoss(OptimiseGoal goal, const StudyRow& row) {
+    if (!row.Ran()) {
+        return 1;
+    }
+    const double v = GoalValue(goal, row);
+    return goal == OptimiseGoal::MinimiseCv ? v / (1 + v) : 1 - v / 100;
 }
 
 std::vector<double> StartOf(const StudySetup& setup, const std::vector<ParameterRange>& box) {
@@ -19,6 +27,10 @@ std::vector<double> StartOf(const StudySetup& setup, const std::vector<Parameter
         std::optional<double> v;
         if (const std::string* text = FieldText(setup.base.setup, range.parameter)) {
             v = TextToFloat(*text);
+        } else if (range.parameter == StudyParameter::RodIndex) {
+            v = setup.analysis.rodIndex;
+        } else if (range.parameter == StudyParameter::RodAbsorption) {
+            v = setup.analysis.rodAbsorption;
         }
         start.push_back(v ? std::clamp(*v, range.low, range.high)
                           : std::midpoint(range.low, range.high));
@@ -52,7 +64,7 @@ OptimiseResult OptimiseDesign(const StudySetup& setup, const OptimiseSettings& s
         if (!row.Ran()) {
             return std::nullopt;
         }
-        return 1 - GoalValue(settings.goal, row) / 100; // the share lost, 0 .. 1
+        return GoalLoss(settings.goal, row);
     };
     result.best = MinimiseInBox(search, loss).best;
     return result;

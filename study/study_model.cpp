@@ -1,6 +1,10 @@
 #include "study/study_model.h"
 
+#include "cavity/setup_run.h"
+#include "numbers/text_number.h"
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -43,6 +47,56 @@ void RunSweepPoint(const CalculationInput& input, StudyRow& row) {
     row.shares[kLampShare].percent = row.figures[kSourcePercent];
     row.shares[kReflectorShare].percent = row.figures[kReflectorPercent];
     row.shares[kLossShare].percent = row.figures[kLimitsPercent];
+}
+
+enum AnalysisFigure {
+    kRod,
+    kLamp = 2,
+    kWall = 4,
+    kCaps = 6,
+    kEscaped = 8,
+    kLimit = 10,
+    kMaxOverMean = 12,
+    kMinOverMean,
+    kCv,
+};
+
+void RunAnalysisPoint(const SetupTexts& texts, const AnalysisOptions& options, StudyRow& row) {
+    CavityState state;
+    const SetupRun setup = RunSetup(texts, '.', state, nullptr);
+    row.messages = setup.Messages();
+    if (!setup.accepted) {
+        return;
+    }
+    AnalysisResult r;
+    try {
+        r = Analyse(state, texts.oval, options);
+    } catch (const std::invalid_argument& e) { // options or a cavity it cannot trace
+        row.messages.emplace_back(e.what());
+        return;
+    }
+    const PowerFractions& f = r.fractions;
+    for (const Estimate& e : {f.rod, f.lamp, f.wall, f.caps, f.escaped, f.limit}) {
+        row.figures.push_back(e.value);
+        row.figures.push_back(e.halfWidth);
+    }
+    row.figures.push_back(r.uniformity.maxOverMean);
+    row.figures.push_back(r.uniformity.minOverMean);
+    row.figures.push_back(r.uniformity.cv);
+    row.cv = r.uniformity.cv;
+    // shares in percent; a sum's half-width is bounded by the sum of the half-widths
+    auto share = [&](std::initializer_list<int> figures) {
+        Share s;
+        for (int k : figures) {
+            s.percent += 100 * row.figures[k];
+            s.halfWidth += 100 * row.figures[k + 1];
+        }
+        return s;
+    };
+    row.shares[kRodShare] = share({kRod});
+    row.shares[kLampShare] = share({kLamp});
+    row.shares[kReflectorShare] = share({kWall, kCaps});
+    row.shares[kLossShare] = share({kEscaped, kLimit});
 }
 
 } // namespace
@@ -89,7 +143,15 @@ const char* ShareName(ShareKind kind) {
     }
 }
 
-const std::vector<std::string>& FigureNames(StudyModel) {
+const std::vector<std::string>& FigureNames(StudyModel model) {
+    static const std::vector<std::string> analyse{
+        "rod",           "rod_half_width",     "lamp",  "lamp_half_width",
+        "wall",          "wall_half_width",    "caps",  "caps_half_width",
+        "escaped",       "escaped_half_width", "limit", "limit_half_width",
+        "max_over_mean", "min_over_mean",      "cv"};
+    if (model == StudyModel::Analyse) {
+        return analyse;
+    }
     static const std::vector<std::string> sweep{"c",
                                                 "perimeter",
                                                 "total",
@@ -105,20 +167,29 @@ const std::vector<std::string>& FigureNames(StudyModel) {
     return sweep;
 }
 
-const char* ModelName(StudyModel) {
-    return "sweep";
+const char* ModelName(StudyModel model) {
+    return model == StudyModel::Analyse ? "analyse" : "sweep";
 }
 
 StudyRow EvaluatePoint(const StudySetup& setup, std::vector<ParameterValue> values) {
     StudyRow row;
     CalculationInput input = setup.base;
+    AnalysisOptions options = setup.analysis;
     for (const ParameterValue& v : values) {
         if (std::string* text = FieldText(input.setup, v.parameter)) {
             *text = v.text;
+        } else if (v.parameter == StudyParameter::RodIndex) {
+            options.rodIndex = v.value;
+        } else if (v.parameter == StudyParameter::RodAbsorption) {
+            options.rodAbsorption = v.value;
         }
     }
     row.values = std::move(values);
-    RunSweepPoint(input, row);
+    if (setup.model == StudyModel::Analyse) {
+        RunAnalysisPoint(input.setup, options, row);
+    } else {
+        RunSweepPoint(input, row);
+    }
     return row;
 }
 
@@ -139,8 +210,28 @@ std::string FixedParametersText(const StudySetup& setup,
     if (setup.base.setup.cutoff) {
         add("cutoff");
     }
-    const CalculationInput& in = setup.base;
-    std::string sweep = in.automatic ? "automatic" : "manual from point " + in.npnt.value_or("8");
-    add(std::string(ModelName(setup.model)) + ": " + sweep + (in.lambert ? ", Lambert" : ""));
+    const std::string model = std::string(ModelName(setup.model)) + ": ";
+    if (setup.model == StudyModel::Sweep) {
+        const CalculationInput& in = setup.base;
+        add(model + (in.automatic ? "automatic" : "manual from point " + in.npnt.value_or("8")) +
+            (in.lambert ? ", Lambert" : ""));
+        return text;
+    }
+    const AnalysisOptions& o = setup.analysis;
+    auto varies = [&](StudyParameter p) {
+        return std::find(varied.begin(), varied.end(), p) != varied.end();
+    };
+    std::string rod = o.rod == RodModel::Black ? "black rod" : "dielectric rod";
+    if (o.rod == RodModel::Dielectric && !varies(StudyParameter::RodIndex)) {
+        rod += " n=" + ShortestText(o.rodIndex);
+    }
+    if (o.rod == RodModel::Dielectric && !varies(StudyParameter::RodAbsorption)) {
+        rod += " alpha=" + ShortestText(o.rodAbsorption);
+    }
+    add(model + rod);
+    add(o.emission == Emission::Lambert ? "Lambert emission" : "isotropic emission");
+    add(o.targetError ? "half-width " + ShortestText(*o.targetError)
+                      : std::to_string(o.rays) + " rays");
+    add("seed " + std::to_string(o.seed));
     return text;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // One point of a study: the cavity typed as the window would have it, with the varied values
-// in place of their fields, calculated by the window's sweep. A point the setup refuses keeps
-// its messages and has no figures.
+// in place of their fields, calculated by the window's sweep or by the physical analysis of
+// the cavity its setup accepts. A point the setup refuses keeps its messages and has no
+// figures.
 
+#include "analysis/analysis.h"
 #include "study/calculation.h"
 #include "study/study_grid.h"
 
@@ -13,17 +15,20 @@
 
 /// How a point is calculated.
 enum class StudyModel {
-    Sweep, ///< the window's setup and sweep (Calculate)
+    Sweep,   ///< the window's setup and sweep (Calculate)
+    Analyse, ///< the window's setup, then Analyse with the same seed at every point
 };
 
-/// What every point shares: the model and the cavity as typed; the varied values replace
-/// their texts.
+/// What every point shares: the model, the cavity as typed (the varied values replace their
+/// texts) and, for Analyse, its options (rod-index and rod-absorption replace theirs).
 struct StudySetup {
     StudyModel model = StudyModel::Sweep;
-    CalculationInput base;
+    CalculationInput base;    ///< Sweep and Analyse; Analyse reads only base.setup
+    AnalysisOptions analysis; ///< Analyse
 };
 
-/// A share of the emitted power in percent, with its 95% half-width (0 for the sweep).
+/// A share of the emitted power in percent, with its 95% half-width (0 for the sweep; for a
+/// sum of the analysis's fractions, the sum of their half-widths, which bounds the sum's).
 struct Share {
     double percent = 0;
     double halfWidth = 0;
@@ -41,6 +46,7 @@ struct StudyRow {
     std::vector<std::string> messages;  ///< the boxes the window would show, in order
     std::vector<double> figures;        ///< in FigureNames' order; empty when it did not run
     std::array<Share, kShareCount> shares{};
+    double cv = 0; ///< Analyse: the rod map's coefficient of variation (the arrival's, black rod)
 
     /// True when the point was calculated.
     bool Ran() const { return !figures.empty(); }
@@ -53,12 +59,14 @@ const std::vector<std::string>& FigureNames(StudyModel model);
 std::string* FieldText(SetupTexts& texts, StudyParameter parameter);
 const std::string* FieldText(const SetupTexts& texts, StudyParameter parameter);
 
-/// The model's name on the command line ("sweep").
+/// The model's name on the command line ("sweep", "analyse").
 const char* ModelName(StudyModel model);
 
-/// Calculates one point: the base texts with `values` typed in their place.
+/// Calculates one point: the base texts and options with `values` in their place. Analyse
+/// runs on setup.analysis.threads threads.
 StudyRow EvaluatePoint(const StudySetup& setup, std::vector<ParameterValue> values);
 
 /// The texts and switches that stay fixed over a study of the `varied` parameters, for a
-/// plot's subtitle: "a=10.71, b=9.471, ..., sweep: automatic".
+/// plot's subtitle: "a=10.71, b=9.471, ..., sweep: automatic" or "..., analyse: black rod,
+/// Lambert emission, 1000000 rays, seed 1".
 std::string FixedParametersText(const StudySetup& setup, const std::vector<StudyParameter>& varied);

@@ -8,8 +8,11 @@ std::vector<StudyRow> RunStudy(const StudySetup& setup, const StudyGrid& grid,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].values = grid.Point(i);
     }
+    // Each analysis on one thread: the points are the unit of parallel work.
+    StudySetup pointSetup = setup;
+    pointSetup.analysis.threads = 1;
     RunPoints(rows.size(), control,
-              [&](std::size_t i) { rows[i] = EvaluatePoint(setup, rows[i].values); });
+              [&](std::size_t i) { rows[i] = EvaluatePoint(pointSetup, rows[i].values); });
     return rows;
 }
 

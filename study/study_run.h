@@ -9,9 +9,9 @@
 
 #include <vector>
 
-/// Calculates every point of `grid` (rows in the grid's order). A point the setup refuses is
-/// a row with its messages. When cancelled, the points that did not run are rows without
-/// figures or messages.
+/// Calculates every point of `grid` (rows in the grid's order), each analysis on one thread
+/// and the points on control.threads. A point the setup refuses is a row with its messages. When
+/// cancelled, the points that did not run are rows without figures or messages.
 std::vector<StudyRow> RunStudy(const StudySetup& setup, const StudyGrid& grid,
                                const RunControl& control = {});
 

@@ -189,6 +189,32 @@ INSTANTIATE_TEST_SUITE_P(
             "shifts", {{StudyParameter::D1, -1, 1, 15}, {StudyParameter::D2, -1, 1, 15}}, 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The analysis with one seed for every point (common random numbers): the goal is a fixed
+// function of the design, which the search treats like the sweep's.
+TEST(Design, AnalysisGoalsAtLeastAsGoodAsAStudyWithTheSameSeed) {
+    StudySetup setup;
+    setup.model = StudyModel::Analyse;
+    setup.analysis.rod = RodModel::Dielectric;
+    setup.analysis.rays = 10'000;
+    setup.analysis.threads = 2;
+    const StudyGrid grid{{{StudyParameter::RodIndex, 1.3, 2.3, 9}}};
+    const std::vector<StudyRow> study = RunStudy(setup, grid, OnThreads(2));
+    for (OptimiseGoal goal : {OptimiseGoal::MaximiseRod, OptimiseGoal::MinimiseCv}) {
+        OptimiseSettings settings;
+        settings.box = {{StudyParameter::RodIndex, 1.3, 2.3}};
+        settings.goal = goal;
+        settings.evaluations = 30;
+        const OptimiseResult result = OptimiseDesign(setup, settings);
+        ASSERT_TRUE(result.best.has_value());
+        const StudyRow& best = result.evaluations[*result.best];
+        for (const StudyRow& row : study) {
+            ASSERT_TRUE(row.Ran());
+            EXPECT_LE(GoalLoss(goal, best), GoalLoss(goal, row))
+                << GoalName(goal) << " at n = " << row.values[0].text;
+        }
+    }
+}
+
 TEST(Design, StartsFromTheBaseCavityClampedIntoTheBox) {
     StudySetup setup;
     setup.base.setup.r2 = "2.7";

@@ -1,6 +1,7 @@
 // Points on worker threads: each index once, the progress told in order, cancel and errors;
 // a study's rows in the grid's order on any number of threads, equal to the calculation of
 // each cavity alone, refused points kept as rows with their messages.
+#include "cavity/setup_run.h"
 #include "study/point_runner.h"
 #include "study/study_run.h"
 
@@ -159,6 +160,74 @@ TEST(Study, CancelledPointsHaveNeitherFiguresNorMessages) {
     EXPECT_TRUE(rows[4].messages.empty());
 }
 
+// The analysis with few rays: enough to tell a point from its neighbours, quick to run.
+StudySetup AnalyseSetup(RodModel rod) {
+    StudySetup setup;
+    setup.model = StudyModel::Analyse;
+    setup.analysis.rays = 20'000;
+    setup.analysis.rod = rod;
+    setup.analysis.seed = 5;
+    return setup;
+}
+
+TEST(AnalyseStudy, EachRowEqualsOneAnalysisOfItsCavityOnAnyThreads) {
+    StudySetup setup = AnalyseSetup(RodModel::Dielectric);
+    setup.analysis.threads = 2; // a study runs each point on one thread
+    const StudyGrid grid{{{StudyParameter::RodIndex, 1.5, 2, 2}, {StudyParameter::R1, 2, 6, 2}}};
+    const std::vector<StudyRow> rows = RunStudy(setup, grid, OnThreads(2));
+    ASSERT_EQ(rows.size(), 4u);
+    for (const StudyRow& row : rows) {
+        if (row.values[1].text == "6") { // r1 too large: refused by the setup
+            EXPECT_FALSE(row.Ran());
+            EXPECT_EQ(row.messages.front(), "r1 too large");
+            continue;
+        }
+        ASSERT_TRUE(row.Ran());
+        CavityState state;
+        SetupTexts texts;
+        texts.r1 = row.values[1].text;
+        ASSERT_TRUE(RunSetup(texts, '.', state, nullptr).accepted);
+        AnalysisOptions options = setup.analysis;
+        options.rodIndex = row.values[0].value;
+        const AnalysisResult alone = Analyse(state, false, options);
+        const PowerFractions& f = alone.fractions;
+        const std::vector<double> expected{f.rod.value,
+                                           f.rod.halfWidth,
+                                           f.lamp.value,
+                                           f.lamp.halfWidth,
+                                           f.wall.value,
+                                           f.wall.halfWidth,
+                                           f.caps.value,
+                                           f.caps.halfWidth,
+                                           f.escaped.value,
+                                           f.escaped.halfWidth,
+                                           f.limit.value,
+                                           f.limit.halfWidth,
+                                           alone.uniformity.maxOverMean,
+                                           alone.uniformity.minOverMean,
+                                           alone.uniformity.cv};
+        EXPECT_EQ(row.figures, expected) << row.values[0].text;
+        EXPECT_EQ(row.shares[kRodShare].percent, 100 * f.rod.value);
+        EXPECT_EQ(row.shares[kReflectorShare].percent, 100 * f.wall.value + 100 * f.caps.value);
+        EXPECT_EQ(row.cv, alone.uniformity.cv);
+    }
+}
+
+TEST(AnalyseStudy, OptionsItCannotRunAreMessagesOfTheirPoints) {
+    const StudyGrid grid{{{StudyParameter::RodIndex, 0.5, 1.5, 2}}}; // n = 0.5 is below 1
+    const std::vector<StudyRow> rows =
+        RunStudy(AnalyseSetup(RodModel::Dielectric), grid, OnThreads(2));
+    EXPECT_FALSE(rows[0].Ran());
+    ASSERT_EQ(rows[0].messages.size(), 1u);
+    EXPECT_EQ(rows[0].messages[0], [] {
+        AnalysisOptions o;
+        o.rod = RodModel::Dielectric;
+        o.rodIndex = 0.5;
+        return OptionsProblem(o);
+    }());
+    EXPECT_TRUE(rows[1].Ran());
+}
+
 TEST(FixedParameters, ListTheFieldsNotVariedAndTheSweep) {
     StudySetup setup;
     setup.base.setup.oval = true;
@@ -169,6 +238,17 @@ TEST(FixedParameters, ListTheFieldsNotVariedAndTheSweep) {
     setup.base.lambert = true;
     EXPECT_TRUE(FixedParametersText(setup, {}).ends_with(
         "d1=0, d2=0, oval, sweep: manual from point 3, Lambert"));
+}
+
+TEST(FixedParameters, ListTheAnalysisOptionsNotVaried) {
+    StudySetup setup = AnalyseSetup(RodModel::Dielectric);
+    EXPECT_TRUE(FixedParametersText(setup, {StudyParameter::RodIndex})
+                    .ends_with("d2=0, analyse: dielectric rod alpha=0.1, Lambert emission, "
+                               "20000 rays, seed 5"));
+    setup.analysis.targetError = 0.002;
+    setup.analysis.rod = RodModel::Black;
+    EXPECT_TRUE(FixedParametersText(setup, {}).ends_with(
+        "analyse: black rod, Lambert emission, half-width 0.002, seed 5"));
 }
 
 } // namespace
