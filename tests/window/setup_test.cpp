@@ -179,7 +179,7 @@ void SetupTest::setup() {
     QCOMPARE(f.Text("Button1"), state);
     QCOMPARE(f.form.ui.Button2->isEnabled(), state == "Raytrace");
     for (auto it = shown.begin(); it != shown.end(); ++it) {
-        QCOMPARE(f.Text(it.key()), it.value());
+        QCOMPARE(f.Text(it.key()), Shown(it.value()));
     }
     for (const ShownMessage& m : f.seam.messages) {
         QCOMPARE(m.icon, MessageIcon::Error); // WARNING boxes and the error report alike
@@ -283,7 +283,7 @@ void SetupTest::ovalOutlineHasStraightSides() {
     FormFixture f;
     f.Box("CheckBox4")->setChecked(true);
     f.Press("Button1");
-    QCOMPARE(f.Text("Label20"), QStringLiteral("63.4602377302543"));
+    QCOMPARE(f.Text("Label20"), Shown("63.4602377302543"));
     const PlotSurface& p = f.form.ui.Image1->Canvas();
     // straight sides at y = +-9.471 for |x| < 1.239: columns 222..278 on rows 471 and 29
     for (int column = 222; column <= 278; ++column) {
