@@ -2,6 +2,7 @@
 # Installs what is missing, builds Orvane and runs every test.
 #   scripts/test.sh            the default build (build/)
 #   scripts/test.sh sanitize   the AddressSanitizer + UndefinedBehaviorSanitizer build
+#   scripts/test.sh tsan       the ThreadSanitizer build, its multi-threaded tests only
 set -eu
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
