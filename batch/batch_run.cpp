@@ -219,6 +219,25 @@ int RunHelper(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// A command with a parser of its own for the arguments after its name.
+template <typename Parsed>
+std::optional<BatchArgs>
+ParseWith(std::optional<Parsed> (*parse)(const std::vector<std::string>&, bool&, std::string&),
+          BatchArgs::Command command, Parsed BatchArgs::*member,
+          const std::vector<std::string>& args, std::string& error) {
+    bool help = false;
+    std::optional<Parsed> parsed = parse({args.begin() + 1, args.end()}, help, error);
+    if (!parsed && !help) {
+        return std::nullopt;
+    }
+    std::optional<BatchArgs> result(std::in_place); // Command::Help for --help
+    if (parsed) {
+        result->command = command;
+        (*result).*member = std::move(*parsed);
+    }
+    return result;
+}
+
 } // namespace
 
 const char* BatchUsage() {
@@ -235,6 +254,17 @@ const char* BatchUsage() {
            "                            [--rod-index N] [--rod-absorption ALPHA]\n"
            "                            [--rays N | --error E] [--seed S] [--threads T]\n"
            "                            [--map FILE.png|FILE.csv] [--json]\n"
+           "       orvane-batch study --vary PARAM=FROM:TO:COUNT [--vary PARAM=FROM:TO:COUNT]\n"
+           "                          [--model sweep|analyse] [the cavity, sweep or analysis "
+           "options]\n"
+           "                          [--csv FILE] [--json] [--plot FILE.png|FILE.svg] "
+           "[--threads T] [--quiet]\n"
+           "       orvane-batch optimise --vary PARAM=LO:HI [--vary ...] [--model "
+           "sweep|analyse]\n"
+           "                          [--maximise rod | --minimise cv] [--evals N] "
+           "[--trace-csv FILE]\n"
+           "                          [the cavity, sweep or analysis options] [--threads T] "
+           "[--json] [--quiet]\n"
            "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
            "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
@@ -243,7 +273,10 @@ const char* BatchUsage() {
            "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
            "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n"
            "analyse: 0 it ran, 1 the setup refused the cavity, 2 a usage error or a bad option\n"
-           "(nothing traced), 3 the map was not written.\n";
+           "(nothing traced), 3 the map was not written.\n"
+           "study, optimise: PARAM is a, b, r1, r2, refl, end-refl, h, d1, d2 (and rod-index,\n"
+           "rod-absorption with --model analyse); 0 a point ran, 1 none did, 2 a usage error,\n"
+           "3 a file was not written.\n";
 }
 
 std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
@@ -262,22 +295,20 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
             return std::nullopt;
         }
         result.command = BatchArgs::Command::Screenshot;
-        result.screenshot = args[1];
+        // a whole optional: assigning the bare string trips a false GCC 12 -Wmaybe-uninitialized
+        result.screenshot = std::optional<std::string>(args[1]);
         return result;
     }
     if (args[0] == "analyse") {
-        bool help = false;
-        auto analyse = ParseAnalyseArgs({args.begin() + 1, args.end()}, help, error);
-        if (help) {
-            result.command = BatchArgs::Command::Help;
-            return result;
-        }
-        if (!analyse) {
-            return std::nullopt;
-        }
-        result.command = BatchArgs::Command::Analyse;
-        result.analyse = *analyse;
-        return result;
+        return ParseWith(ParseAnalyseArgs, BatchArgs::Command::Analyse, &BatchArgs::analyse, args,
+                         error);
+    }
+    if (args[0] == "study") {
+        return ParseWith(ParseStudyArgs, BatchArgs::Command::Study, &BatchArgs::study, args, error);
+    }
+    if (args[0] == "optimise") {
+        return ParseWith(ParseOptimiseArgs, BatchArgs::Command::Optimise, &BatchArgs::optimise,
+                         args, error);
     }
     bool trace;
     if (args[0] == "trace") {
@@ -390,6 +421,10 @@ int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         return RunHelper(args, out, err);
     case BatchArgs::Command::Analyse:
         return RunAnalyse(args.analyse, out, err);
+    case BatchArgs::Command::Study:
+        return RunStudyCommand(args.study, out, err);
+    case BatchArgs::Command::Optimise:
+        return RunOptimiseCommand(args.optimise, out, err);
     case BatchArgs::Command::Screenshot: {
         TForm1 form;
         return WritePng(form.grab().toImage(), *args.screenshot, err) ? 0 : 3;

@@ -5,6 +5,8 @@
 // and prints what the window shows, so its texts are the window's by construction.
 
 #include "batch/analyse_command.h"
+#include "batch/optimise_command.h"
+#include "batch/study_command.h"
 
 #include <iosfwd>
 #include <map>
@@ -14,7 +16,15 @@
 
 /// A parsed command line.
 struct BatchArgs {
-    enum class Command { Help, Trace, Helper, Screenshot, Analyse } command = Command::Help;
+    enum class Command {
+        Help,
+        Trace,
+        Helper,
+        Screenshot,
+        Analyse,
+        Study,
+        Optimise
+    } command = Command::Help;
     /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
     std::map<std::string, std::string> fields;
     bool manual = false;
@@ -25,6 +35,8 @@ struct BatchArgs {
     std::optional<std::string> picture;    ///< PNG path of Image1's picture, trace only
     std::optional<std::string> screenshot; ///< PNG path of the whole window
     AnalyseArgs analyse;                   ///< the arguments of analyse
+    StudyArgs study;                       ///< the arguments of study
+    OptimiseArgs optimise;                 ///< the arguments of optimise
 };
 
 /// Parses argv[1..]; on a usage error returns nothing and sets `error`.

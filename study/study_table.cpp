@@ -11,14 +11,14 @@
 
 namespace {
 
-std::string NumberText(double v, int digits) {
-    if (digits <= 0) {
+std::string NumberText(double v, int decimals) {
+    if (decimals < 0) {
         return ShortestText(v);
     }
-    char buffer[64];
+    char buffer[400];
     const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
-    return std::string(buffer, written.ptr);
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    return written.ec == std::errc() ? std::string(buffer, written.ptr) : ShortestText(v);
 }
 
 std::string CsvField(const std::string& text) {
@@ -35,6 +35,13 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
+// The characters of UTF-8 text: its bytes that do not continue a character.
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    }));
+}
+
 } // namespace
 
 std::string JoinedMessages(const StudyRow& row) {
@@ -46,13 +53,22 @@ std::string JoinedMessages(const StudyRow& row) {
 }
 
 StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& varied,
-                          const std::vector<StudyRow>& rows, int digits) {
+                          const std::vector<StudyRow>& rows, TableStyle style) {
+    const bool reading = style == TableStyle::Reading;
+    const int decimals = !reading ? -1 : model == StudyModel::Analyse ? 5 : 3;
+    // A half-width's column is the one after its value's ("rod", "rod_half_width").
+    const std::vector<std::string>& figures = FigureNames(model);
+    auto joined = [&](std::size_t k) { return reading && figures[k].ends_with("_half_width"); };
+
     StudyTable table;
     for (StudyParameter p : varied) {
         table.header.emplace_back(ParameterName(p));
     }
-    const std::vector<std::string>& figures = FigureNames(model);
-    table.header.insert(table.header.end(), figures.begin(), figures.end());
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        if (!joined(k)) {
+            table.header.push_back(figures[k]);
+        }
+    }
     table.header.emplace_back("messages");
 
     for (const StudyRow& row : rows) {
@@ -61,7 +77,12 @@ StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& v
             cells.push_back(v.text);
         }
         for (std::size_t k = 0; k < figures.size(); ++k) {
-            cells.push_back(row.Ran() ? NumberText(row.figures[k], digits) : "");
+            const std::string text = row.Ran() ? NumberText(row.figures[k], decimals) : "";
+            if (!joined(k)) {
+                cells.push_back(text);
+            } else if (row.Ran()) {
+                cells.back() += " \u00b1 " + text;
+            }
         }
         cells.push_back(JoinedMessages(row));
         table.rows.push_back(std::move(cells));
@@ -89,9 +110,9 @@ std::string AlignedText(const StudyTable& table) {
     auto shown = [](const std::string& cell) { return cell.empty() ? std::string("-") : cell; };
     std::vector<std::size_t> width(columns, 0);
     for (std::size_t k = 0; k + 1 < columns; ++k) {
-        width[k] = table.header[k].size();
+        width[k] = Width(table.header[k]);
         for (const auto& row : table.rows) {
-            width[k] = std::max(width[k], shown(row[k]).size());
+            width[k] = std::max(width[k], Width(shown(row[k])));
         }
     }
     std::string text;
@@ -102,7 +123,7 @@ std::string AlignedText(const StudyTable& table) {
                 out += cells[k]; // the messages: left-aligned, not padded
             } else {
                 const std::string cell = header ? cells[k] : shown(cells[k]);
-                const std::string pad(width[k] - cell.size(), ' ');
+                const std::string pad(width[k] - Width(cell), ' ');
                 out += pad + cell + "  ";
             }
         }

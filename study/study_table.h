@@ -17,11 +17,17 @@ struct StudyTable {
 /// The messages of a row in one cell, separated by "; ".
 std::string JoinedMessages(const StudyRow& row);
 
-/// The table of `rows` of a study of `varied` by `model`. Numbers are written with `digits`
-/// significant digits (0: the shortest text that reads back exactly); varied values always
-/// as their own texts.
+/// How a table writes its figures.
+enum class TableStyle {
+    Exact,   ///< the shortest text that reads back exactly, one column per figure
+    Reading, ///< fixed decimals (3 for the sweep, whose tallies are cut to thousandths; 5 for
+             ///< the analysis), each half-width joined to its value: "0.49210 ± 0.00178"
+};
+
+/// The table of `rows` of a study of `varied` by `model`; varied values are written as their
+/// own texts.
 StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& varied,
-                          const std::vector<StudyRow>& rows, int digits = 0);
+                          const std::vector<StudyRow>& rows, TableStyle style = TableStyle::Exact);
 
 /// The table as CSV (RFC 4180): a header line, one line per row, CRLF line ends, fields
 /// with a comma, a quote or a line break quoted and their quotes doubled.

@@ -32,7 +32,26 @@ TEST(StudyTable, NumbersAreExactUnlessRoundedForReading) {
     const std::vector<StudyRow> rows{RanRow("2.5", 2.5, 0.1 + 0.2)};
     EXPECT_EQ(MakeStudyTable(StudyModel::Sweep, {StudyParameter::R2}, rows).rows[0][1],
               "0.30000000000000004");
-    EXPECT_EQ(MakeStudyTable(StudyModel::Sweep, {StudyParameter::R2}, rows, 6).rows[0][1], "0.3");
+    EXPECT_EQ(MakeStudyTable(StudyModel::Sweep, {StudyParameter::R2}, rows, TableStyle::Reading)
+                  .rows[0][1],
+              "0.300");
+}
+
+TEST(StudyTable, ForReadingHalfWidthsJoinTheirValues) {
+    StudyRow row;
+    row.values = {{StudyParameter::RodIndex, 1.5, "1.5"}};
+    row.figures.assign(FigureNames(StudyModel::Analyse).size(), 0);
+    row.figures[0] = 0.492096;   // rod
+    row.figures[1] = 0.00177924; // its half-width
+    const StudyTable exact = MakeStudyTable(StudyModel::Analyse, {StudyParameter::RodIndex}, {row});
+    EXPECT_EQ(exact.header[2], "rod_half_width");
+    EXPECT_EQ(exact.rows[0][2], "0.00177924");
+    const StudyTable reading =
+        MakeStudyTable(StudyModel::Analyse, {StudyParameter::RodIndex}, {row}, TableStyle::Reading);
+    EXPECT_EQ(reading.header[1], "rod");
+    EXPECT_EQ(reading.header[2], "lamp");
+    EXPECT_EQ(reading.rows[0][1], "0.49210 \u00b1 0.00178");
+    EXPECT_EQ(reading.header.size(), reading.rows[0].size());
 }
 
 TEST(StudyTable, RefusedRowHasEmptyFiguresAndItsMessages) {
@@ -65,6 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CsvCase{"plain", "plain"}, CsvCase{"", ""}, CsvCase{"a, b", "\"a, b\""},
                     CsvCase{"\"1.5\" is an invalid float", "\"\"\"1.5\"\" is an invalid float\""},
                     CsvCase{"two\nlines", "\"two\nlines\""}, CsvCase{"cr\r", "\"cr\r\""}));
+
+TEST(AlignedText, CountsCharactersNotBytes) {
+    const StudyTable table{{"n", "rod", "messages"},
+                           {{"1.5", "0.5 \u00b1 0.1", ""}, {"2", "", ""}}};
+    EXPECT_EQ(AlignedText(table), "  n        rod  messages\n"
+                                  "1.5  0.5 \u00b1 0.1\n"
+                                  "  2          -\n");
+}
 
 TEST(AlignedText, RightAlignsColumnsAndShowsADashForNoFigure) {
     const StudyTable table{{"b", "target", "messages"},

@@ -1,0 +1,273 @@
+#include "batch/design_options.h"
+
+#include "batch/analyse_command.h"
+#include "numbers/text_number.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+struct FieldOption {
+    const char* option;
+    StudyParameter parameter;
+};
+
+// The cavity's fields, typed as `orvane-batch trace` types them.
+constexpr FieldOption kFields[] = {
+    {"--a", StudyParameter::A},       {"--b", StudyParameter::B},
+    {"--r1", StudyParameter::R1},     {"--r2", StudyParameter::R2},
+    {"--refl", StudyParameter::Refl}, {"--end-refl", StudyParameter::EndRefl},
+    {"--h", StudyParameter::H},       {"--d1", StudyParameter::D1},
+    {"--d2", StudyParameter::D2},
+};
+
+// The analysis's options, read by ParseAnalyseArgs.
+const std::string kAnalysisOptions[] = {"--emission", "--rod",   "--rod-index", "--rod-absorption",
+                                        "--rays",     "--error", "--seed"};
+
+bool Contains(const std::vector<StudyParameter>& list, StudyParameter p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+std::string Duration(double seconds) {
+    const long long s = static_cast<long long>(seconds + 0.5);
+    if (s < 60) {
+        return std::to_string(s) + " s";
+    }
+    return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+}
+
+} // namespace
+
+bool ArgCursor::Next() {
+    if (next_ >= args_.size()) {
+        return false;
+    }
+    option_ = args_[next_++];
+    inline_.reset();
+    if (const auto eq = option_.find('='); option_.starts_with("--") && eq != std::string::npos) {
+        inline_ = option_.substr(eq + 1);
+        option_.resize(eq);
+    }
+    return true;
+}
+
+std::optional<std::string> ArgCursor::Value(std::string& error) {
+    if (inline_) {
+        return inline_;
+    }
+    if (next_ >= args_.size()) {
+        error = "option " + option_ + " needs a value";
+        return std::nullopt;
+    }
+    return args_[next_++];
+}
+
+bool ArgCursor::Flag(std::string& error) const {
+    if (inline_) {
+        error = "option " + option_ + " takes no value";
+        return false;
+    }
+    return true;
+}
+
+bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
+    const std::string& option = cursor.Option();
+    CalculationInput& base = args.setup.base;
+
+    // Step: the cavity's fields and boxes
+    for (const FieldOption& f : kFields) {
+        if (option == f.option) {
+            if (const auto value = cursor.Value(error)) {
+                *FieldText(base.setup, f.parameter) = *value;
+            }
+            return true;
+        }
+    }
+    const std::pair<const char*, bool*> flags[] = {{"--cutoff", &base.setup.cutoff},
+                                                   {"--oval", &base.setup.oval},
+                                                   {"--json", &args.json},
+                                                   {"--quiet", &args.quiet}};
+    for (const auto& [name, target] : flags) {
+        if (option == name) {
+            *target = cursor.Flag(error);
+            return true;
+        }
+    }
+
+    // Step: the sweep's options
+    if (option == "--manual" || option == "--lambert") {
+        if (cursor.Flag(error)) {
+            (option == "--manual" ? base.automatic : base.lambert) = option == "--lambert";
+            args.sweepOptions.push_back(option);
+        }
+        return true;
+    }
+    if (option == "--npnt") {
+        if (const auto value = cursor.Value(error)) {
+            base.npnt = *value;
+            args.sweepOptions.push_back(option);
+        }
+        return true;
+    }
+
+    // Step: the model, the threads and the analysis's options
+    if (option == "--model") {
+        if (const auto value = cursor.Value(error)) {
+            if (*value == "sweep" || *value == "analyse") {
+                args.setup.model = *value == "sweep" ? StudyModel::Sweep : StudyModel::Analyse;
+            } else {
+                error = "unknown model '" + *value + "' (sweep or analyse)";
+            }
+        }
+        return true;
+    }
+    if (option == "--threads") {
+        if (const auto value = cursor.Value(error)) {
+            const std::optional<int> n = TextToInt(*value);
+            if (!n || *n < 0 || *n > 4096) {
+                error = "--threads " + *value + ": a whole number from 0 (one per core) to 4096";
+            } else {
+                args.threads = *n;
+            }
+        }
+        return true;
+    }
+    if (std::find(std::begin(kAnalysisOptions), std::end(kAnalysisOptions), option) !=
+        std::end(kAnalysisOptions)) {
+        if (const auto value = cursor.Value(error)) {
+            args.analysisArgs.push_back(option);
+            args.analysisArgs.push_back(*value);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool FinishDesignArgs(DesignArgs& args, const std::vector<StudyParameter>& varied,
+                      std::string& error) {
+    const bool analyse = args.setup.model == StudyModel::Analyse;
+    if (analyse && !args.sweepOptions.empty()) {
+        error = args.sweepOptions.front() + " is an option of the sweep model, not of analyse";
+        return false;
+    }
+    if (!analyse && !args.analysisArgs.empty()) {
+        error = args.analysisArgs.front() + " needs --model analyse";
+        return false;
+    }
+    for (StudyParameter p : varied) {
+        if (!analyse && IsAnalysisParameter(p)) {
+            error = "varying " + std::string(ParameterName(p)) + " needs --model analyse";
+            return false;
+        }
+    }
+    if (!analyse) {
+        return true;
+    }
+    // A varied rod-index or rod-absorption counts as given: it asks for a dielectric rod.
+    std::vector<std::string> analysisArgs;
+    const AnalysisOptions defaults;
+    if (Contains(varied, StudyParameter::RodIndex)) {
+        analysisArgs.insert(analysisArgs.end(), {"--rod-index", ShortestText(defaults.rodIndex)});
+    }
+    if (Contains(varied, StudyParameter::RodAbsorption)) {
+        analysisArgs.insert(analysisArgs.end(),
+                            {"--rod-absorption", ShortestText(defaults.rodAbsorption)});
+    }
+    analysisArgs.insert(analysisArgs.end(), args.analysisArgs.begin(), args.analysisArgs.end());
+    bool help = false;
+    const std::optional<AnalyseArgs> parsed = ParseAnalyseArgs(analysisArgs, help, error);
+    if (!parsed) {
+        return false;
+    }
+    args.setup.analysis = parsed->options;
+    return true;
+}
+
+QJsonObject RowJson(StudyModel model, const StudyRow& row) {
+    QJsonObject object;
+    for (const ParameterValue& v : row.values) {
+        object.insert(QString::fromUtf8(ParameterName(v.parameter)), v.value);
+    }
+    const std::vector<std::string>& names = FigureNames(model);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        object.insert(QString::fromStdString(names[k]),
+                      row.Ran() ? QJsonValue(row.figures[k]) : QJsonValue());
+    }
+    QJsonArray messages;
+    for (const std::string& m : row.messages) {
+        messages.append(QString::fromStdString(m));
+    }
+    object.insert(QStringLiteral("messages"), messages);
+    return object;
+}
+
+QJsonArray RowsJson(StudyModel model, const std::vector<StudyRow>& rows) {
+    QJsonArray array;
+    for (const StudyRow& row : rows) {
+        array.append(RowJson(model, row));
+    }
+    return array;
+}
+
+ProgressLine::ProgressLine(const char* what, bool quiet)
+    : what_(what), shown_(!quiet && isatty(STDERR_FILENO)),
+      start_(std::chrono::steady_clock::now()), last_(start_) {}
+
+ProgressLine::~ProgressLine() {
+    if (shown_ && width_ > 0) {
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+        std::fflush(stderr);
+    }
+}
+
+void ProgressLine::Tell(std::size_t done, std::size_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!shown_ || (now - last_ < std::chrono::milliseconds(100) && done < total)) {
+        return;
+    }
+    last_ = now;
+    std::string line =
+        std::string(what_) + " " + std::to_string(done) + "/" + std::to_string(total);
+    if (done > 0 && done < total) {
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        line += ", " + Duration(elapsed * static_cast<double>(total - done) / done) + " left";
+    }
+    const std::size_t width = std::max(width_, line.size());
+    std::fprintf(stderr, "\r%-*s", static_cast<int>(width), line.c_str());
+    std::fflush(stderr);
+    width_ = width;
+}
+
+bool CanWrite(const std::string& path, std::ostream& err) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "orvane-batch: cannot write " << path << ": " << file.errorString().toStdString()
+            << '\n';
+        return false;
+    }
+    file.cancelWriting();
+    return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text, std::ostream& err) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "orvane-batch: cannot write " << path << ": " << file.errorString().toStdString()
+            << '\n';
+        return false;
+    }
+    const auto size = static_cast<qint64>(text.size());
+    if (file.write(text.data(), size) != size || !file.commit()) {
+        file.cancelWriting();
+        err << "orvane-batch: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}

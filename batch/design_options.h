@@ -1,0 +1,92 @@
+#pragma once
+
+// What orvane-batch study and optimise share: reading their arguments, the options that type
+// the cavity and choose the model (the analysis's own options are read by ParseAnalyseArgs),
+// the rows as JSON, the progress line, and files written whole or not at all.
+
+#include "study/study_model.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The arguments after the command, one option at a time: "--name value", "--name=value" or
+/// a flag.
+class ArgCursor {
+  public:
+    explicit ArgCursor(const std::vector<std::string>& args) : args_(args) {}
+
+    /// Moves to the next option; false after the last.
+    bool Next();
+    /// The option's name: "--a" of "--a=3"; the argument itself when it is not an option.
+    const std::string& Option() const { return option_; }
+    /// The option's value, inline or the next argument (taken verbatim, even when it starts
+    /// with '-'); nothing, with `error` set, when there is none.
+    std::optional<std::string> Value(std::string& error);
+    /// True for a flag; false, with `error` set, when a value was given inline.
+    bool Flag(std::string& error) const;
+
+  private:
+    const std::vector<std::string>& args_;
+    std::size_t next_ = 0;
+    std::string option_;
+    std::optional<std::string> inline_;
+};
+
+/// The arguments study and optimise share.
+struct DesignArgs {
+    StudySetup setup;
+    int threads = 0; ///< 0: one per core
+    bool json = false;
+    bool quiet = false;
+    std::vector<std::string> sweepOptions; ///< the sweep's own options given
+    std::vector<std::string> analysisArgs; ///< the analysis's options, as given
+};
+
+/// Takes the cursor's option when it is a shared one: returns false when it is not; true
+/// when it is, with `error` set when its value is bad.
+bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error);
+
+/// Completes the shared arguments once all are read, for a run that varies `varied`: the
+/// analysis's options (read by ParseAnalyseArgs; a varied rod-index or rod-absorption makes
+/// the rod dielectric), and each model's options only with that model. False, with `error`
+/// set, on a problem.
+bool FinishDesignArgs(DesignArgs& args, const std::vector<StudyParameter>& varied,
+                      std::string& error);
+
+/// One row as a JSON object: the varied values, every figure (null when the point did not
+/// run) and the messages.
+QJsonObject RowJson(StudyModel model, const StudyRow& row);
+
+/// The rows as a JSON array.
+QJsonArray RowsJson(StudyModel model, const std::vector<StudyRow>& rows);
+
+/// A progress line on stderr, rewritten in place: "points 37/100, 12 s left". Shown only
+/// when stderr is a terminal and `quiet` is false.
+class ProgressLine {
+  public:
+    ProgressLine(const char* what, bool quiet);
+    ~ProgressLine();
+    /// Shows `done` of `total` (at most ten times a second).
+    void Tell(std::size_t done, std::size_t total);
+
+  private:
+    const char* what_;
+    bool shown_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point last_;
+    std::size_t width_ = 0;
+};
+
+/// True when `path` can be written (checked before a long run, nothing left behind); else
+/// says why on `err`.
+bool CanWrite(const std::string& path, std::ostream& err);
+
+/// Writes `text` to `path` whole or not at all; says why on `err` when it cannot.
+bool WriteWhole(const std::string& path, const std::string& text, std::ostream& err);

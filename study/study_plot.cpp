@@ -1,0 +1,165 @@
+#include "study/study_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// The half-width of the span given to a single value: a tenth of it, or 0.5 for zero.
+double LoneHalfSpan(double v) {
+    return v != 0 ? 0.05 * std::fabs(v) : 0.5;
+}
+
+// The cell edges of an axis's values: halfway between neighbours, half a step beyond the
+// ends.
+std::vector<double> CellEdges(const StudyAxis& axis) {
+    std::vector<double> values;
+    for (int i = 0; i < axis.count; ++i) {
+        values.push_back(AxisValue(axis, i).value);
+    }
+    if (values.size() == 1) {
+        const double half = LoneHalfSpan(values[0]);
+        return {values[0] - half, values[0] + half};
+    }
+    std::vector<double> edges{values[0] - (values[1] - values[0]) / 2};
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        edges.push_back(std::midpoint(values[i], values[i + 1]));
+    }
+    edges.push_back(values.back() + (values.back() - values[values.size() - 2]) / 2);
+    return edges;
+}
+
+} // namespace
+
+double HeatMap::ScaleFraction(double value) const {
+    return high > low ? std::clamp((value - low) / (high - low), 0.0, 1.0) : 0.5;
+}
+
+std::string ParameterTitle(StudyParameter parameter) {
+    const char* what = "";
+    switch (parameter) {
+    case StudyParameter::A:
+        what = "semi-major axis";
+        break;
+    case StudyParameter::B:
+        what = "semi-minor axis";
+        break;
+    case StudyParameter::R1:
+        what = "lamp radius";
+        break;
+    case StudyParameter::R2:
+        what = "rod radius";
+        break;
+    case StudyParameter::Refl:
+        what = "wall reflectivity";
+        break;
+    case StudyParameter::EndRefl:
+        what = "end-cap reflectivity";
+        break;
+    case StudyParameter::H:
+        what = "height";
+        break;
+    case StudyParameter::D1:
+        what = "lamp shift";
+        break;
+    case StudyParameter::D2:
+        what = "rod shift";
+        break;
+    case StudyParameter::RodIndex:
+        what = "refractive index of the rod";
+        break;
+    case StudyParameter::RodAbsorption:
+        what = "absorption of the rod per unit length";
+        break;
+    }
+    return std::string(ParameterName(parameter)) + ", " + what;
+}
+
+LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,
+                        const std::vector<StudyRow>& rows) {
+    const StudyAxis& axis = grid.axes.at(0);
+    LineChart chart;
+    chart.errorBars = setup.model == StudyModel::Analyse;
+    chart.title =
+        "Shares of the emitted power against " + std::string(ParameterName(axis.parameter));
+    if (chart.errorBars) {
+        chart.title += " (bars: 95% half-widths)";
+    }
+    chart.subtitle = FixedParametersText(setup, grid.Parameters());
+    chart.xTitle = ParameterTitle(axis.parameter);
+    chart.yTitle = "share of the emitted power (%)";
+
+    // Step: the lines, broken at refused points
+    double top = 0;
+    for (int kind = 0; kind < kShareCount; ++kind) {
+        PlotLine line{ShareName(static_cast<ShareKind>(kind)), {}};
+        bool broken = true;
+        for (const StudyRow& row : rows) {
+            if (!row.Ran()) {
+                broken = true;
+                continue;
+            }
+            if (broken) {
+                line.runs.emplace_back();
+                broken = false;
+            }
+            const Share& s = row.shares[kind];
+            line.runs.back().push_back({row.values.at(0).value, s.percent, s.halfWidth});
+            top = std::max(top, s.percent + s.halfWidth);
+        }
+        chart.lines.push_back(std::move(line));
+    }
+
+    // Step: the axes: the whole range varied; shares from 0 up to the next ten
+    const double first = AxisValue(axis, 0).value;
+    const double last = AxisValue(axis, axis.count - 1).value;
+    chart.xLow = std::min(first, last);
+    chart.xHigh = std::max(first, last);
+    if (chart.xLow == chart.xHigh) {
+        chart.xLow -= LoneHalfSpan(first);
+        chart.xHigh += LoneHalfSpan(first);
+    }
+    chart.yHigh = std::clamp(std::ceil(top / 10) * 10, 10.0, 100.0);
+    return chart;
+}
+
+HeatMap MakeHeatMap(const StudySetup& setup, const StudyGrid& grid,
+                    const std::vector<StudyRow>& rows) {
+    const StudyAxis& x = grid.axes.at(0);
+    const StudyAxis& y = grid.axes.at(1);
+    HeatMap map;
+    map.title = "The rod's share over " + std::string(ParameterName(x.parameter)) + " and " +
+                std::string(ParameterName(y.parameter));
+    map.subtitle = FixedParametersText(setup, grid.Parameters());
+    map.xTitle = ParameterTitle(x.parameter);
+    map.yTitle = ParameterTitle(y.parameter);
+    map.scaleTitle = "rod (%)";
+    map.xEdges = CellEdges(x);
+    map.yEdges = CellEdges(y);
+
+    // Step: the cells, in the grid's order (the first parameter varies slowest)
+    bool any = false;
+    for (const StudyRow& row : rows) {
+        if (!row.Ran()) {
+            map.values.emplace_back();
+            continue;
+        }
+        const double v = row.shares[kRodShare].percent;
+        map.low = any ? std::min(map.low, v) : v;
+        map.high = any ? std::max(map.high, v) : v;
+        any = true;
+        map.values.emplace_back(v);
+    }
+
+    // Step: the colour scale and its ticks
+    if (map.low == map.high) {
+        map.low -= 0.5;
+        map.high += 0.5;
+    }
+    constexpr int kTicks = 5;
+    for (int k = 0; k < kTicks; ++k) {
+        map.ticks.push_back(std::lerp(map.low, map.high, k / (kTicks - 1.0)));
+    }
+    return map;
+}
