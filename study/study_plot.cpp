@@ -111,7 +111,8 @@ LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,
         chart.lines.push_back(std::move(line));
     }
 
-    // Step: the axes: the whole range varied; shares from 0 up to the next ten
+    // Step: the axes: the whole range varied; shares from 0 up to the next ten above the
+    // highest point with a little room
     const double first = AxisValue(axis, 0).value;
     const double last = AxisValue(axis, axis.count - 1).value;
     chart.xLow = std::min(first, last);
@@ -120,7 +121,7 @@ LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,
         chart.xLow -= LoneHalfSpan(first);
         chart.xHigh += LoneHalfSpan(first);
     }
-    chart.yHigh = std::clamp(std::ceil(top / 10) * 10, 10.0, 100.0);
+    chart.yHigh = std::clamp(std::ceil((top + 2) / 10) * 10, 10.0, 100.0);
     return chart;
 }
 
