@@ -75,6 +75,10 @@ void RunAnalysisPoint(const SetupTexts& texts, const AnalysisOptions& options, S
         row.messages.emplace_back(e.what());
         return;
     }
+    if (!r.targetReached) {
+        row.messages.push_back("the target error was not reached within " + std::to_string(r.rays) +
+                               " rays");
+    }
     const PowerFractions& f = r.fractions;
     for (const Estimate& e : {f.rod, f.lamp, f.wall, f.caps, f.escaped, f.limit}) {
         row.figures.push_back(e.value);

@@ -228,6 +228,17 @@ TEST(AnalyseStudy, OptionsItCannotRunAreMessagesOfTheirPoints) {
     EXPECT_TRUE(rows[1].Ran());
 }
 
+TEST(AnalyseStudy, ATargetErrorNotReachedIsSaidInTheRow) {
+    StudySetup setup = AnalyseSetup(RodModel::Black);
+    setup.analysis.targetError = 1e-6;
+    setup.analysis.maxRays = 20'000;
+    const std::vector<StudyRow> rows =
+        RunStudy(setup, StudyGrid{{{StudyParameter::H, 20, 20, 1}}}, OnThreads(1));
+    ASSERT_TRUE(rows[0].Ran());
+    ASSERT_EQ(rows[0].messages.size(), 1u);
+    EXPECT_TRUE(rows[0].messages[0].starts_with("the target error was not reached within "));
+}
+
 TEST(FixedParameters, ListTheFieldsNotVariedAndTheSweep) {
     StudySetup setup;
     setup.base.setup.oval = true;
