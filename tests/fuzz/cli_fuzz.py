@@ -45,12 +45,14 @@ def small_number(rng):
 
 def vary_value(rng, with_count):
     """A PARAM=FROM:TO[:COUNT] text for --vary, well formed most of the time."""
-    param = rng.choice(PARAMS[:9] if rng.random() < 0.8 else PARAMS)
-    lo = small_number(rng) if rng.random() < 0.2 else repr(round(rng.uniform(0, 12), 3))
-    hi = small_number(rng) if rng.random() < 0.2 else repr(round(rng.uniform(0, 12), 3))
+    param = rng.choice(PARAMS[:9] if rng.random() < 0.95 else PARAMS)
+    ends = sorted([round(rng.uniform(0, 12), 3), round(rng.uniform(0, 12), 3)])
+    lo, hi = repr(ends[0]), repr(ends[1])
+    if rng.random() < 0.1:
+        lo, hi = hi, small_number(rng)
     parts = [lo, hi]
     if with_count:
-        parts.append(rng.choice(["1", "2", "3", "5", "0", "-1", "10001", "abc", "2.5"]))
+        parts.append(pick(rng, ["1", "2", "3", "5"], ["0", "-1", "10001", "abc", "2.5"]))
     if rng.random() < 0.1:
         parts = parts[: rng.randrange(len(parts) + 1)]
     return param + "=" + ":".join(parts)
@@ -113,7 +115,7 @@ def generate(rng, command, folder):
     if command in ("analyse", "study", "optimise"):
         model = "analyse"
         if command != "analyse":
-            model = rng.choice(["sweep", "sweep", "analyse", "other"])
+            model = pick(rng, ["sweep", "sweep", "analyse"], ["other", ""], 0.05)
             if rng.random() < 0.8:
                 args += ["--model", model]
             else:
@@ -125,7 +127,7 @@ def generate(rng, command, folder):
                 extra += ["--rays", "2000"]
             args += extra
     if command == "study":
-        for _ in range(rng.choice([0, 1, 1, 2, 3])):
+        for _ in range(pick(rng, [1, 1, 2], [0, 3], 0.1)):
             args += ["--vary", vary_value(rng, True)]
         if rng.random() < 0.4:
             path = output_path(rng, folder, [".csv"])
@@ -139,15 +141,16 @@ def generate(rng, command, folder):
             args += ["--threads", rng.choice(["1", "2", "0", "x"])]
         args.append("--quiet")
     if command == "optimise":
-        for _ in range(rng.choice([0, 1, 1, 2])):
+        for _ in range(pick(rng, [1, 1, 2], [0], 0.1)):
             args += ["--vary", vary_value(rng, False)]
         if rng.random() < 0.4:
-            args += ["--evals", rng.choice(["5", "20", "0", "-3", "abc", "2.5"])]
+            args += ["--evals", pick(rng, ["5", "20"], ["0", "-3", "abc", "2.5"])]
         else:
             args += ["--evals", "20"]
         if rng.random() < 0.2:
-            args.append(rng.choice(["--maximise", "--minimise"]))
-            args.append(rng.choice(["rod", "cv", "x"]))
+            goal = pick(rng, [["--maximise", "rod"], ["--minimise", "cv"]],
+                        [["--minimise", "rod"], ["--maximise", "x"]])
+            args += goal
         if rng.random() < 0.3:
             path = output_path(rng, folder, [".csv"])
             args += ["--trace-csv", path]
