@@ -58,10 +58,10 @@ void TForm1::CalcSetup() {
     for (const SetupStep& step : run.steps) {
         switch (step.kind) {
         case Kind::WriteA:
-            ui.Edit1->setText(Text(step.text));
+            SetFieldText(ui.Edit1, Text(step.text));
             break;
         case Kind::WriteB:
-            ui.Edit2->setText(Text(step.text));
+            SetFieldText(ui.Edit2, Text(step.text));
             break;
         case Kind::WriteC:
             SetCaption(ui.Label18, Text(step.text));
@@ -70,13 +70,13 @@ void TForm1::CalcSetup() {
             Warn(Text(step.text));
             break;
         case Kind::WriteR1:
-            ui.Edit4->setText(Text(step.text));
+            SetFieldText(ui.Edit4, Text(step.text));
             break;
         case Kind::WriteR2:
-            ui.Edit5->setText(Text(step.text));
+            SetFieldText(ui.Edit5, Text(step.text));
             break;
         case Kind::WriteNpnt:
-            ui.Edit6->setText(Text(step.text));
+            SetFieldText(ui.Edit6, Text(step.text));
             break;
         case Kind::InvalidFloat:
             // the field's own text fails the window's conversion just as it failed the core's

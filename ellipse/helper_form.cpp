@@ -40,6 +40,6 @@ void TForm1::Button3Click() {
             field = ui.Edit14;
             break;
         }
-        field->setText(FloatToStr(write.value));
+        SetFieldText(field, FloatToStr(write.value));
     }
 }

@@ -1,5 +1,7 @@
 #include "window/orvane_unit1.h"
 
+#include "window/picture_menu.h"
+#include "window/return_keys.h"
 #include "window/toolkit.h"
 
 #include <QCheckBox>
@@ -52,6 +54,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), dialogs_(std::make_unique<Dia
     connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button2Click); });
     connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button3Click); });
 
+    // Beyond the controls: the results can be selected, Return presses the fields' button, and
+    // the picture's context menu with the window's shortcuts.
+    for (QLabel* label : {ui.Label9, ui.Label11, ui.Label13, ui.Label15, ui.Label17, ui.Label24,
+                          ui.Label18, ui.Label20}) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    ConnectReturnKeys(*this);
+    new PictureMenu(*this);
+
     FormCreate();
 }
 
@@ -65,8 +76,21 @@ MessageSeam& TForm1::Messages() {
     return seam_ ? *seam_ : *dialogs_;
 }
 
+std::vector<ShownMessage> TForm1::RunMessages() const {
+    std::vector<ShownMessage> messages = setupMessages_;
+    messages.insert(messages.end(), sweepMessages_.begin(), sweepMessages_.end());
+    return messages;
+}
+
+void TForm1::Tell(const ShownMessage& message) {
+    if (record_) {
+        record_->push_back(message);
+    }
+    Messages().Show(message);
+}
+
 void TForm1::Warn(const QString& text) {
-    Messages().Show({QStringLiteral("WARNING"), text, MessageIcon::Error, false});
+    Tell({QStringLiteral("WARNING"), text, MessageIcon::Error, false});
 }
 
 void TForm1::PanelError(const QString& text) {
@@ -74,11 +98,13 @@ void TForm1::PanelError(const QString& text) {
 }
 
 void TForm1::RunHandler(void (TForm1::*handler)()) {
+    record_ = nullptr;
     try {
         (this->*handler)();
     } catch (const ConvertError& error) {
-        Messages().Show({QStringLiteral("Error"), error.message, MessageIcon::Error, true});
+        Tell({QStringLiteral("Error"), error.message, MessageIcon::Error, true});
     }
+    record_ = nullptr;
     ui.Image1->update();
 }
 
@@ -90,8 +116,13 @@ bool TForm1::InOkState() const {
 
 void TForm1::Button1Click() {
     if (InOkState()) {
+        setupMessages_.clear();
+        sweepMessages_.clear();
+        record_ = &setupMessages_;
         CalcSetup();
     } else {
+        sweepMessages_.clear();
+        record_ = &sweepMessages_;
         RunSweep();
     }
 }

@@ -7,7 +7,8 @@
 // beside their subsystem: the setup in cavity/setup_form.cpp, the tracer and the sweep in
 // raytrace/trace_form.cpp, the drawing in plot/plot_form.cpp and the side panel in
 // ellipse/helper_form.cpp. Message boxes and the error report go through a MessageSeam, so
-// that tests and orvane-batch record them instead of blocking.
+// that tests and orvane-batch record them instead of blocking. The picture's context menu and
+// the window's shortcuts are a PictureMenu (window/picture_menu.h), a child of the window.
 
 #include "cavity/cavity_state.h"
 #include "raytrace/hit_kind.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 enum class SetupField;
 
@@ -37,6 +39,11 @@ class TForm1 : public QWidget {
 
     /// Sends message boxes to `seam` (not owned) instead of dialogs; nullptr restores dialogs.
     void SetMessageSeam(MessageSeam* seam);
+    /// Where the window's message boxes go now.
+    MessageSeam& Messages();
+    /// The boxes shown by the last OK press and by the Raytrace press after it, the ones that
+    /// explain the results the window shows.
+    std::vector<ShownMessage> RunMessages() const;
 
     // --- handlers -----------------------------------------------------------------------
     /// The window's creation handler; it does nothing.
@@ -76,6 +83,8 @@ class TForm1 : public QWidget {
     bool InOkState() const;
 
   private:
+    /// Shows a box, kept with the run's boxes during a press of Button1.
+    void Tell(const ShownMessage& message);
     /// Shows a "WARNING" box with the error icon.
     void Warn(const QString& text);
     /// Shows an "ERROR:" box without icon.
@@ -89,7 +98,9 @@ class TForm1 : public QWidget {
     /// The parameter field the setup reads for `field`.
     QLineEdit* ParameterField(SetupField field) const;
 
-    MessageSeam& Messages();
     std::unique_ptr<DialogSeam> dialogs_;
     MessageSeam* seam_ = nullptr;
+    std::vector<ShownMessage> setupMessages_;     ///< the boxes of the last OK press
+    std::vector<ShownMessage> sweepMessages_;     ///< the boxes of the Raytrace press after it
+    std::vector<ShownMessage>* record_ = nullptr; ///< where the press under way keeps its boxes
 };

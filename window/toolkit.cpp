@@ -47,3 +47,8 @@ void SetCaption(QLabel* label, const QString& caption) {
         label->resize(label->sizeHint());
     }
 }
+
+void SetFieldText(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    field->setCursorPosition(0);
+}

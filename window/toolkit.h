@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QString>
 
 // The toolkit operations the window's handlers use: text and number conversions in the
@@ -26,3 +27,6 @@ QString IntToStr(long long value);
 
 /// Sets a label's caption; a label with the "autoSize" property grows or shrinks to its text.
 void SetCaption(QLabel* label, const QString& caption);
+
+/// Sets a field's text and shows its beginning (the cursor before the first character).
+void SetFieldText(QLineEdit* field, const QString& text);

@@ -1,0 +1,301 @@
+// The physical analysis dialog: its figures, copied text and map files are those of
+// orvane-batch analyse for the same cavity, options and seed; it starts with the analysis's
+// defaults; bad options are refused before anything runs; Cancel stops even a run of
+// billions of rays, the window working all along and left as it was.
+#include "batch_process.h"
+#include "menu_fixture.h"
+
+#include "window/analysis_dialog.h"
+#include "window/analysis_worker.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using Texts = QMap<QString, QString>;
+using Boxes = QMap<QString, bool>;
+
+namespace {
+
+constexpr int kHangMs = 300000; // only there to catch a hang
+
+// The batch's "name = value" lines by name, without those of the clock and the threads.
+QMap<QString, QString> Figures(const QString& text) {
+    QMap<QString, QString> figures;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        const QString name = line.section(" = ", 0, 0);
+        if (name != "seconds" && name != "rays per second" && name != "threads") {
+            figures.insert(name, line.section(" = ", 1));
+        }
+    }
+    return figures;
+}
+
+QString WithoutTimings(const QString& text) {
+    QStringList kept;
+    for (const QString& line : text.split('\n')) {
+        if (!line.startsWith("seconds") && !line.startsWith("rays per second") &&
+            !line.startsWith("threads")) {
+            kept << line;
+        }
+    }
+    return kept.join('\n');
+}
+
+// Everything in the window that an analysis must leave as it was.
+QStringList WindowTexts(FormFixture& f) {
+    QStringList all;
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8",
+                             "Edit9", "Edit13", "Label9", "Label11", "Label13", "Label15",
+                             "Label17", "Label18", "Label20", "Label24", "Button1"}) {
+        all << f.Text(name);
+    }
+    return all;
+}
+
+struct AnalysisFixture : MenuFixture {
+    /// Types `texts`, sets `boxes`, presses OK and opens the analysis dialog.
+    AnalysisDialog* Open(const Texts& texts = {}, const Boxes& boxes = {}) {
+        Type(texts);
+        Check(boxes);
+        Press("Button1");
+        Menu().PhysicalAnalysis();
+        return form.findChild<AnalysisDialog*>();
+    }
+
+    /// Sets the dialog's options: "rays=20000" types into a field, "rod=1" chooses an item,
+    /// "byError=1" picks a radio button.
+    static void Choose(AnalysisDialog* dialog, const QStringList& options) {
+        for (const QString& option : options) {
+            const QString name = option.section('=', 0, 0);
+            const QString value = option.section('=', 1);
+            if (auto* combo = dialog->findChild<QComboBox*>(name)) {
+                combo->setCurrentIndex(value.toInt());
+            } else if (auto* radio = dialog->findChild<QRadioButton*>(name)) {
+                radio->setChecked(true);
+            } else {
+                QLineEdit* field = dialog->findChild<QLineEdit*>(name);
+                QVERIFY2(field, qPrintable(name));
+                field->setText(value);
+            }
+        }
+    }
+
+    static QPushButton* Button(AnalysisDialog* dialog, const char* name) {
+        return dialog->findChild<QPushButton*>(QLatin1String(name));
+    }
+
+    static QString Figure(AnalysisDialog* dialog, const QString& name) {
+        const auto* label = dialog->findChild<QLabel*>("figure:" + name);
+        return label ? label->text() : "<no figure " + name + ">";
+    }
+};
+
+} // namespace
+
+class AnalysisDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startsWithTheAnalysisDefaults();
+    void sameAsBatch_data();
+    void sameAsBatch();
+    void badOption_data();
+    void badOption();
+    void cancelStopsAHugeRun();
+    void closingStopsARun();
+};
+
+// The fields hold the analysis's own defaults; the dielectric's fields wait for a dielectric.
+void AnalysisDialogTest::startsWithTheAnalysisDefaults() {
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    const std::optional<AnalysisOptions> read = dialog->ReadOptions();
+    QVERIFY(read);
+    const AnalysisOptions defaults;
+    QVERIFY(read->emission == defaults.emission);
+    QVERIFY(read->rod == defaults.rod);
+    QCOMPARE(read->rays, defaults.rays);
+    QVERIFY(!read->targetError);
+    QCOMPARE(read->seed, defaults.seed);
+    QCOMPARE(read->threads, defaults.threads);
+    QVERIFY(!dialog->findChild<QLineEdit*>("rodIndex")->isEnabled());
+    AnalysisFixture::Choose(dialog, {"rod=1"});
+    QVERIFY(dialog->findChild<QLineEdit*>("rodIndex")->isEnabled());
+    const std::optional<AnalysisOptions> dielectric = dialog->ReadOptions();
+    QVERIFY(dielectric);
+    QCOMPARE(dielectric->rodIndex, defaults.rodIndex);
+    QCOMPARE(dielectric->rodAbsorption, defaults.rodAbsorption);
+    QCOMPARE(f.Messages(), QStringList());
+}
+
+void AnalysisDialogTest::sameAsBatch_data() {
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<QStringList>("options"); // the dialog's
+    QTest::addColumn<QStringList>("args");    // orvane-batch analyse's
+    QTest::newRow("black rod, Lambert") << Texts{} << Boxes{} << QStringList{"rays=20000", "seed=7"}
+                                        << QStringList{"--rays", "20000", "--seed", "7"};
+    QTest::newRow("dielectric rod")
+        << Texts{} << Boxes{}
+        << QStringList{"rod=1", "rodIndex=1.5", "rodAbsorption=0.25", "rays=20000", "seed=3"}
+        << QStringList{"--rod", "dielectric", "--rod-index", "1.5",    "--rod-absorption",
+                       "0.25",  "--rays",     "20000",       "--seed", "3"};
+    QTest::newRow("isotropic to a target error")
+        << Texts{} << Boxes{}
+        << QStringList{"emission=1", "byError=1", "targetError=0.01", "seed=11"}
+        << QStringList{"--emission", "isotropic", "--error", "0.01", "--seed", "11"};
+    QTest::newRow("oval with cutoff, thin rod")
+        << Texts{{"Edit5", "1.5"}, {"Edit9", "12"}}
+        << Boxes{{"CheckBox3", true}, {"CheckBox4", true}}
+        << QStringList{"rod=1", "rays=20000", "seed=5"}
+        << QStringList{"--r2",  "1.5",        "--h",    "12",    "--cutoff", "--oval",
+                       "--rod", "dielectric", "--rays", "20000", "--seed",   "5"};
+}
+
+// Run in the dialog and by the tool: the same figures in each place, the same copied text
+// and the same map as CSV and as picture.
+void AnalysisDialogTest::sameAsBatch() {
+    QFETCH(Texts, texts);
+    QFETCH(Boxes, boxes);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, args);
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open(texts, boxes);
+    QVERIFY(dialog);
+    AnalysisFixture::Choose(dialog, options);
+    QSignalSpy finished(&dialog->Worker(), &AnalysisWorker::Finished);
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "run"), Qt::LeftButton);
+    QVERIFY(dialog->Running());
+    QVERIFY(finished.wait(kHangMs));
+    QCOMPARE(f.Messages(), QStringList());
+
+    const QString csv = f.Path("batch.csv");
+    const QString png = f.Path("batch.png");
+    const BatchRun run = RunBatchProcess(QStringList{"analyse"} + args + QStringList{"--map", csv});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(RunBatchProcess(QStringList{"analyse"} + args + QStringList{"--map", png}).finished);
+
+    // the figures, one by one
+    const QMap<QString, QString> batch = Figures(run.out);
+    QVERIFY(batch.contains("rod"));
+    for (auto it = batch.begin(); it != batch.end(); ++it) {
+        QString name = it.key();
+        name.remove(QRegularExpression("^(map|arrival) "));
+        QCOMPARE(name + ": " + AnalysisFixture::Figure(dialog, name),
+                 name + ": " + Shown(it.value()));
+    }
+
+    // the copied text
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "copyFigures"), Qt::LeftButton);
+    QCOMPARE(WithoutTimings(QApplication::clipboard()->text()), Shown(WithoutTimings(run.out)));
+
+    // the map files
+    f.chooser.savePath = f.Path("dialog.csv");
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "saveMapCsv"), Qt::LeftButton);
+    f.chooser.savePath = f.Path("dialog.png");
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "saveMapPng"), Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList());
+    QFile dialogCsv(f.Path("dialog.csv"));
+    QFile batchCsv(csv);
+    QVERIFY(dialogCsv.open(QIODevice::ReadOnly) && batchCsv.open(QIODevice::ReadOnly));
+    QCOMPARE(dialogCsv.readAll(), batchCsv.readAll());
+    const QImage dialogPng(f.Path("dialog.png"));
+    QVERIFY(!dialogPng.isNull());
+    QCOMPARE(dialogPng, QImage(png));
+}
+
+void AnalysisDialogTest::badOption_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("why");
+    const QString rays = "The number of rays must be a whole number from 1 to ";
+    QTest::newRow("rays not a number") << QStringList{"rays=abc"} << rays;
+    QTest::newRow("no rays") << QStringList{"rays=0"} << rays;
+    QTest::newRow("part of a ray") << QStringList{"rays=2.5"} << rays;
+    QTest::newRow("more rays than ever traced") << QStringList{"rays=4000000001"} << rays;
+    QTest::newRow("index below 1")
+        << QStringList{"rod=1", "rodIndex=0.5"} << "The rod's refractive index must be";
+    QTest::newRow("absorption not a number")
+        << QStringList{"rod=1", "rodAbsorption=x"} << "The rod absorption \"x\" is not a number";
+    QTest::newRow("negative absorption")
+        << QStringList{"rod=1", "rodAbsorption=-1"} << "The rod's absorption coefficient must be";
+    QTest::newRow("target error 0")
+        << QStringList{"byError=1", "targetError=0"} << "The target error must be";
+    QTest::newRow("negative seed") << QStringList{"seed=-1"} << "The seed must be a whole number";
+    QTest::newRow("seed beyond 2^53")
+        << QStringList{"seed=9007199254740993"} << "The seed must be a whole number";
+}
+
+// A bad option: one box in the window's style saying which, and nothing runs.
+void AnalysisDialogTest::badOption() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, why);
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    AnalysisFixture::Choose(dialog, options);
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "run"), Qt::LeftButton);
+    QVERIFY(!dialog->Running());
+    QCOMPARE(f.seam.messages.size(), std::size_t{1});
+    const ShownMessage& m = f.seam.messages.front();
+    QCOMPARE(m.caption, QStringLiteral("WARNING"));
+    QVERIFY(m.icon == MessageIcon::Error);
+    QVERIFY2(m.text.startsWith(why), qPrintable(m.text));
+    QCOMPARE(AnalysisFixture::Figure(dialog, "rod"), QStringLiteral("-"));
+}
+
+// A run of four billion rays: while it runs the window keeps working (a sweep runs in it),
+// Cancel stops it, the dialog shows no partial figures, and the window is as it was.
+void AnalysisDialogTest::cancelStopsAHugeRun() {
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    AnalysisFixture::Choose(dialog, {"rays=4000000000", "seed=2"});
+    QSignalSpy progressed(&dialog->Worker(), &AnalysisWorker::Progressed);
+    QSignalSpy finished(&dialog->Worker(), &AnalysisWorker::Finished);
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "run"), Qt::LeftButton);
+    QVERIFY(dialog->Running());
+    QVERIFY(!AnalysisFixture::Button(dialog, "run")->isEnabled());
+    QVERIFY(progressed.wait(kHangMs));
+
+    // the window works meanwhile
+    f.Press("Button1");
+    QVERIFY(f.Text("Label9") != QStringLiteral("0"));
+    QVERIFY(dialog->Running());
+    const QStringList before = WindowTexts(f);
+
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "cancel"), Qt::LeftButton);
+    QVERIFY(finished.count() == 1 || finished.wait(kHangMs));
+    QVERIFY(!dialog->Running());
+    const AnalysisResult& r = dialog->Worker().Result();
+    QVERIFY(r.cancelled);
+    QVERIFY(r.rays < 4000000000LL);
+    QVERIFY(dialog->findChild<QLabel*>("status")->text().startsWith("Cancelled after"));
+    QCOMPARE(AnalysisFixture::Figure(dialog, "rod"), QStringLiteral("-"));
+    QVERIFY(AnalysisFixture::Button(dialog, "run")->isEnabled());
+    QVERIFY(!AnalysisFixture::Button(dialog, "copyFigures")->isEnabled());
+    QCOMPARE(WindowTexts(f), before);
+    QCOMPARE(f.Messages(), QStringList());
+}
+
+// Closing the dialog in the middle of a long run stops the run and the dialog goes away.
+void AnalysisDialogTest::closingStopsARun() {
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    AnalysisFixture::Choose(dialog, {"rays=4000000000"});
+    QSignalSpy progressed(&dialog->Worker(), &AnalysisWorker::Progressed);
+    QSignalSpy destroyed(dialog, &QObject::destroyed);
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "run"), Qt::LeftButton);
+    QVERIFY(progressed.wait(kHangMs));
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "close"), Qt::LeftButton);
+    QVERIFY(destroyed.count() == 1 || destroyed.wait(kHangMs));
+    QVERIFY(!f.form.findChild<AnalysisDialog*>());
+}
+
+QTEST_MAIN(AnalysisDialogTest)
+#include "analysis_dialog_test.moc"

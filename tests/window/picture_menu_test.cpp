@@ -1,0 +1,309 @@
+// The picture's context menu and the window's shortcuts: each entry reached both ways does
+// what it says, saving reports a place that cannot be written and leaves no file, Copy results
+// copies exactly what orvane-batch trace prints, and the result labels can be selected.
+#include "batch_args.h"
+#include "batch_process.h"
+#include "menu_fixture.h"
+
+#include "window/analysis_dialog.h"
+#include "window/design_file.h"
+#include "window/design_form.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+
+using Texts = QMap<QString, QString>;
+using Boxes = QMap<QString, bool>;
+
+namespace {
+
+// The picture as the window shows it, in one format for comparing pixels.
+QImage Pixels(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A design unlike the window's starting one in every text and box.
+Design OtherDesign() {
+    Design d;
+    d.a = "12";
+    d.b = "11";
+    d.r1 = "1.5";
+    d.r2 = "3";
+    d.refl = "0.9";
+    d.endRefl = "0.8";
+    d.h = "40";
+    d.d1 = "0.1";
+    d.d2 = "-0.1";
+    d.npnt = "4";
+    d.automatic = false;
+    d.lambert = true;
+    d.cutoff = true;
+    d.oval = true;
+    return d;
+}
+
+} // namespace
+
+class PictureMenuTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void entries();
+    void eachEntry_data();
+    void eachEntry();
+    void cancelledFileQuestionDoesNothing_data();
+    void cancelledFileQuestionDoesNothing();
+    void unwritablePlace_data();
+    void unwritablePlace();
+    void analysisOnlyInRaytraceState();
+    void copyResultsIsTheBatchText_data();
+    void copyResultsIsTheBatchText();
+    void copyResultsAfterARetriedSweep();
+    void resultLabelsSelectable_data();
+    void resultLabelsSelectable();
+};
+
+// The menu offers the entries in this order, with these shortcuts.
+void PictureMenuTest::entries() {
+    MenuFixture f;
+    QStringList shown;
+    for (QAction* action : f.Menu().Menu()->actions()) {
+        if (!action->isSeparator()) {
+            shown << action->text() + " [" + action->shortcut().toString() + "]";
+        }
+    }
+    QCOMPARE(shown, (QStringList{"Save picture... [Ctrl+S]", "Copy picture []",
+                                 "Copy results [Ctrl+Shift+C]", "Save design... [Ctrl+Shift+S]",
+                                 "Open design... [Ctrl+O]", "Physical analysis... []"}));
+}
+
+void PictureMenuTest::eachEntry_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<Route>("route");
+    QTest::newRow("Save picture by Ctrl+S") << "savePicture" << Route::Shortcut;
+    QTest::newRow("Save picture from the menu") << "savePicture" << Route::Menu;
+    QTest::newRow("Copy picture from the menu") << "copyPicture" << Route::Menu;
+    QTest::newRow("Copy results by Ctrl+Shift+C") << "copyResults" << Route::Shortcut;
+    QTest::newRow("Copy results from the menu") << "copyResults" << Route::Menu;
+    QTest::newRow("Save design by Ctrl+Shift+S") << "saveDesign" << Route::Shortcut;
+    QTest::newRow("Save design from the menu") << "saveDesign" << Route::Menu;
+    QTest::newRow("Open design by Ctrl+O") << "openDesign" << Route::Shortcut;
+    QTest::newRow("Open design from the menu") << "openDesign" << Route::Menu;
+    QTest::newRow("Physical analysis from the menu") << "physicalAnalysis" << Route::Menu;
+}
+
+// Each entry, after a setup and a sweep have drawn the picture and written the results (and a
+// Reset where the entry needs the OK state), does its one thing and shows no box.
+void PictureMenuTest::eachEntry() {
+    QFETCH(QString, entry);
+    QFETCH(Route, route);
+    MenuFixture f;
+    f.SetupThenSweep({{"Edit5", "2"}}, {{"CheckBox2", true}});
+    QVERIFY(!f.form.InOkState());
+    const Design other = OtherDesign();
+    if (entry == "openDesign") {
+        f.Press("Button2");
+        f.chooser.openPath = f.Path("other.json");
+        QString problem;
+        QVERIFY2(WriteDesign(f.chooser.openPath, other, problem), qPrintable(problem));
+    }
+    f.chooser.savePath = f.Path("saved");
+    const QImage picture = Pixels(f.form.ui.Image1->Picture());
+    const Design before = DesignOf(f.form);
+
+    QVERIFY(f.Use(entry, route));
+
+    QCOMPARE(f.Messages(), QStringList());
+    if (entry == "savePicture") {
+        const QImage saved(f.chooser.savePath, "PNG");
+        QVERIFY(!saved.isNull());
+        QCOMPARE(Pixels(saved), picture);
+    } else if (entry == "copyPicture") {
+        QCOMPARE(Pixels(QApplication::clipboard()->image()), picture);
+    } else if (entry == "copyResults") {
+        const QString text = QApplication::clipboard()->text();
+        QVERIFY2(text.startsWith("a= " + f.Text("Edit1") + "\n"), qPrintable(text));
+        QVERIFY2(text.contains("\nAbsorbed by target = " + f.Text("Label11") + "\n"),
+                 qPrintable(text));
+    } else if (entry == "saveDesign") {
+        QString problem;
+        const std::optional<Design> saved = ReadDesign(f.chooser.savePath, problem);
+        QVERIFY2(saved, qPrintable(problem));
+        QVERIFY(*saved == before);
+    } else if (entry == "openDesign") {
+        QVERIFY(DesignOf(f.form) == other);
+        QVERIFY(f.form.InOkState()); // nothing was run
+    } else if (entry == "physicalAnalysis") {
+        auto* dialog = f.form.findChild<AnalysisDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->Running()); // it waits for Run
+        dialog->close();
+    }
+}
+
+void PictureMenuTest::cancelledFileQuestionDoesNothing_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Save picture") << "savePicture";
+    QTest::newRow("Save design") << "saveDesign";
+    QTest::newRow("Open design") << "openDesign";
+}
+
+// The user cancels the file dialog: no box, no file, no field changed.
+void PictureMenuTest::cancelledFileQuestionDoesNothing() {
+    QFETCH(QString, entry);
+    MenuFixture f;
+    f.Type({{"Edit1", "11"}});
+    const Design before = DesignOf(f.form);
+    QVERIFY(f.Use(entry, Route::Menu));
+    QCOMPARE(f.chooser.asked, 1);
+    QCOMPARE(f.Messages(), QStringList());
+    QVERIFY(DesignOf(f.form) == before);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void PictureMenuTest::unwritablePlace_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("intro");
+    QTest::newRow("picture into a missing folder") << "savePicture"
+                                                   << "missing/picture.png"
+                                                   << "Cannot save the picture ";
+    QTest::newRow("picture onto a folder") << "savePicture"
+                                           << "folder"
+                                           << "Cannot save the picture ";
+    QTest::newRow("design into a missing folder") << "saveDesign"
+                                                  << "missing/cavity.json"
+                                                  << "Cannot save the design ";
+    QTest::newRow("design onto a folder") << "saveDesign"
+                                          << "folder"
+                                          << "Cannot save the design ";
+}
+
+// Saving to a place that cannot be written: one box in the window's style naming the place,
+// and no file left behind, partial or whole.
+void PictureMenuTest::unwritablePlace() {
+    QFETCH(QString, entry);
+    QFETCH(QString, place);
+    QFETCH(QString, intro);
+    MenuFixture f;
+    QVERIFY(QDir(f.dir.path()).mkdir("folder"));
+    f.chooser.savePath = f.Path(place);
+    QVERIFY(f.Use(entry, Route::Menu));
+    QCOMPARE(f.seam.messages.size(), std::size_t{1});
+    const ShownMessage& m = f.seam.messages.front();
+    QCOMPARE(m.caption, QStringLiteral("WARNING"));
+    QVERIFY(m.icon == MessageIcon::Error);
+    QVERIFY2(m.text.startsWith(intro + QDir::toNativeSeparators(f.chooser.savePath) + ": "),
+             qPrintable(m.text));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"folder"});
+    QCOMPARE(QDir(f.Path("folder")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+}
+
+// The analysis needs the cavity the setup accepted: its entry is off in the OK state, and
+// asking for it there says to press OK first and opens nothing.
+void PictureMenuTest::analysisOnlyInRaytraceState() {
+    MenuFixture f;
+    f.RightClickPicture();
+    QVERIFY(!f.Action("physicalAnalysis")->isEnabled());
+    f.Menu().Menu()->close();
+    f.Menu().PhysicalAnalysis();
+    QCOMPARE(f.seam.messages.size(), std::size_t{1});
+    QCOMPARE(f.seam.messages.front().caption, QStringLiteral("WARNING"));
+    QVERIFY(f.seam.messages.front().text.startsWith("Press OK first"));
+    QVERIFY(!f.form.findChild<AnalysisDialog*>());
+
+    f.Press("Button1");
+    f.RightClickPicture();
+    QVERIFY(f.Action("physicalAnalysis")->isEnabled());
+    f.Menu().Menu()->close();
+    f.Press("Button2");
+    f.RightClickPicture();
+    QVERIFY(!f.Action("physicalAnalysis")->isEnabled());
+}
+
+void PictureMenuTest::copyResultsIsTheBatchText_data() {
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<Boxes>("boxes");
+    QTest::newRow("starting texts") << Texts{} << Boxes{};
+    QTest::newRow("manual point, Lambert")
+        << Texts{{"Edit6", "3"}} << Boxes{{"CheckBox1", false}, {"CheckBox2", true}};
+    QTest::newRow("oval with cutoff") << Texts{{"Edit5", "1.5"}, {"Edit9", "12"}}
+                                      << Boxes{{"CheckBox3", true}, {"CheckBox4", true}};
+    QTest::newRow("setup refuses: r1 too large") << Texts{{"Edit4", "5.8"}} << Boxes{};
+    QTest::newRow("setup stops: a is not a number") << Texts{{"Edit1", "abc"}} << Boxes{};
+    QTest::newRow("sweep stops: Npnt is not an integer")
+        << Texts{{"Edit6", "x"}} << Boxes{{"CheckBox1", false}};
+}
+
+// The same inputs through the window then Copy results, and through orvane-batch trace: the
+// same text, the boxes of the run included. The tool writes '.' decimals whatever the
+// locale, as the window does here.
+void PictureMenuTest::copyResultsIsTheBatchText() {
+    QFETCH(Texts, texts);
+    QFETCH(Boxes, boxes);
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    MenuFixture f;
+    f.SetupThenSweep(texts, boxes);
+    QVERIFY(f.Use("copyResults", Route::Shortcut));
+
+    QStringList args{"trace"};
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        args << kTraceOption.value(it.key()) << it.value();
+    }
+    args << BoxFlags(boxes);
+    const BatchRun run = RunBatchProcess(args);
+    QLocale::setDefault(previous);
+    QVERIFY2(run.finished, qPrintable(run.err));
+    QCOMPARE(QApplication::clipboard()->text(), run.out);
+}
+
+// A sweep refused for its Npnt and then run with a good one: the copy holds only what
+// explains the results now shown, as a single run of the tool with that Npnt prints.
+void PictureMenuTest::copyResultsAfterARetriedSweep() {
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    MenuFixture f;
+    f.SetupThenSweep({{"Edit6", "x"}}, {{"CheckBox1", false}});
+    QCOMPARE(f.seam.messages.size(), std::size_t{1});
+    f.Type({{"Edit6", "5"}});
+    f.Press("Button1");
+    f.Menu().CopyResults();
+    const BatchRun run = RunBatchProcess({"trace", "--manual", "--npnt", "5"});
+    QLocale::setDefault(previous);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(QApplication::clipboard()->text(), run.out);
+}
+
+void PictureMenuTest::resultLabelsSelectable_data() {
+    QTest::addColumn<QString>("label");
+    for (const char* name :
+         {"Label9", "Label11", "Label13", "Label15", "Label17", "Label24", "Label18", "Label20"}) {
+        QTest::newRow(name) << name;
+    }
+}
+
+// After a sweep, dragging the mouse across a result label and beyond selects its whole text
+// (Label18 keeps its size and shows only the beginning of a long c).
+void PictureMenuTest::resultLabelsSelectable() {
+    QFETCH(QString, label);
+    MenuFixture f;
+    f.SetupThenSweep({}, {});
+    QVERIFY(f.Activate());
+    auto* shown = f.form.findChild<QLabel*>(label);
+    QVERIFY(shown);
+    QVERIFY(!shown->hasSelectedText());
+    const int middle = shown->height() / 2;
+    QTest::mousePress(shown, Qt::LeftButton, {}, QPoint(0, middle));
+    const QPoint beyond(shown->width() + 400, middle);
+    QTest::mouseMove(shown, beyond);
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, beyond);
+    QCOMPARE(shown->selectedText(), shown->text());
+}
+
+QTEST_MAIN(PictureMenuTest)
+#include "picture_menu_test.moc"

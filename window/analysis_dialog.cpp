@@ -1,0 +1,485 @@
+#include "window/analysis_dialog.h"
+
+#include "numbers/text_number.h"
+#include "report/heat_map.h"
+#include "window/analysis_text.h"
+#include "window/analysis_worker.h"
+#include "window/file_chooser.h"
+#include "window/message_seam.h"
+#include "window/toolkit.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <span>
+
+namespace {
+
+// The figures in the order shown: name (as the figures' text has it), caption, hint.
+struct FigureRow {
+    const char* name;
+    const char* caption;
+    const char* hint;
+};
+
+constexpr FigureRow kFractionRows[] = {
+    {"rod", "Absorbed by the rod", "Share of the emitted power that the rod absorbs"},
+    {"lamp", "Back to the lamp", "Share of the emitted power that returns to the lamp"},
+    {"wall", "Absorbed by the wall", "Share of the emitted power that the wall absorbs"},
+    {"caps", "Absorbed by the end caps", "Share of the emitted power that the end caps absorb"},
+    {"escaped", "Escaped", "Share of the emitted power that leaves through the open cutoff"},
+    {"limit", "Given up", "Share of the emitted power of rays given up after too many events"},
+};
+
+constexpr FigureRow kDielectricRows[] = {
+    {"reached rod", "Reaching the rod",
+     "Power arriving at the rod's surface over the emitted power, every arrival counted"},
+    {"absorbed share", "Share absorbed", "The share of the arriving power that the rod absorbs"},
+    {"mean path in rod", "Mean path in the rod", "Mean path inside the rod of the absorbed power"},
+};
+
+constexpr FigureRow kUniformityRows[] = {
+    {"max/mean", "max/mean", "Largest value over the mean"},
+    {"min/mean", "min/mean", "Smallest value over the mean"},
+    {"cv", "cv", "Coefficient of variation: standard deviation over mean"},
+};
+
+constexpr FigureRow kRunRows[] = {
+    {"rays", "Rays", "Rays traced"},
+    {"seed", "Seed", "The seed of the random streams: the same seed gives the same figures"},
+};
+
+// The largest seed a JSON number carries exactly, as orvane-batch analyse takes it.
+constexpr std::uint64_t kLargestSeed = 9007199254740992ULL; // 2^53
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::optional<double> Number(const QLineEdit* field) {
+    const QByteArray utf8 = field->text().toUtf8();
+    return TextToFloat(std::string_view(utf8.constData(), utf8.size()), DecimalSeparator());
+}
+
+} // namespace
+
+AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& cavity,
+                               const AnalysisOptions& options, MessageSeam& messages,
+                               FileChooser& files, QWidget* parent)
+    : QDialog(parent), state_(s), oval_(oval), messages_(messages), files_(files),
+      worker_(new AnalysisWorker(this)) {
+    setWindowTitle(QStringLiteral("Physical analysis"));
+
+    // the cavity
+    auto* cavityLabel = new QLabel(cavity);
+    cavityLabel->setObjectName(QStringLiteral("cavity"));
+    cavityLabel->setWordWrap(true);
+    cavityLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // the options
+    emission_ = new QComboBox;
+    emission_->setObjectName(QStringLiteral("emission"));
+    emission_->addItem(QStringLiteral("Lambert"));
+    emission_->addItem(QStringLiteral("isotropic"));
+    emission_->setToolTip(QStringLiteral("How the lamp's surface emits"));
+    rod_ = new QComboBox;
+    rod_->setObjectName(QStringLiteral("rod"));
+    rod_->addItem(QStringLiteral("black"));
+    rod_->addItem(QStringLiteral("dielectric"));
+    rod_->setToolTip(QStringLiteral("A black rod absorbs all that reaches it; a dielectric one "
+                                    "refracts, reflects and absorbs in its bulk"));
+    rodIndex_ = new QLineEdit;
+    rodIndex_->setObjectName(QStringLiteral("rodIndex"));
+    rodIndex_->setToolTip(QStringLiteral("The dielectric rod's refractive index n, at least 1"));
+    rodAbsorption_ = new QLineEdit;
+    rodAbsorption_->setObjectName(QStringLiteral("rodAbsorption"));
+    rodAbsorption_->setToolTip(
+        QStringLiteral("The dielectric rod's absorption coefficient alpha per length unit"));
+    byRays_ = new QRadioButton(QStringLiteral("Rays"));
+    byRays_->setObjectName(QStringLiteral("byRays"));
+    byError_ = new QRadioButton(QStringLiteral("Target error"));
+    byError_->setObjectName(QStringLiteral("byError"));
+    auto* stopGroup = new QButtonGroup(this);
+    stopGroup->addButton(byRays_);
+    stopGroup->addButton(byError_);
+    rays_ = new QLineEdit;
+    rays_->setObjectName(QStringLiteral("rays"));
+    rays_->setToolTip(QStringLiteral("How many rays to trace"));
+    targetError_ = new QLineEdit;
+    targetError_->setObjectName(QStringLiteral("targetError"));
+    targetError_->setToolTip(
+        QStringLiteral("Trace until the rod's 95% half-width is at most this"));
+    seed_ = new QLineEdit;
+    seed_->setObjectName(QStringLiteral("seed"));
+    seed_->setToolTip(QStringLiteral("The same seed gives the same figures"));
+
+    auto* optionsBox = new QGroupBox(QStringLiteral("Options"));
+    auto* form = new QFormLayout(optionsBox);
+    form->addRow(QStringLiteral("Emission"), emission_);
+    form->addRow(QStringLiteral("Rod"), rod_);
+    form->addRow(QStringLiteral("Rod index n"), rodIndex_);
+    form->addRow(QStringLiteral("Rod absorption alpha"), rodAbsorption_);
+    form->addRow(byRays_, rays_);
+    form->addRow(byError_, targetError_);
+    form->addRow(QStringLiteral("Seed"), seed_);
+
+    run_ = new QPushButton(QStringLiteral("Run"));
+    run_->setObjectName(QStringLiteral("run"));
+    run_->setAutoDefault(false);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAutoDefault(false);
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    status_ = new QLabel(QStringLiteral("Set the options and press Run."));
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(run_);
+    runRow->addWidget(cancel_);
+    runRow->addWidget(progress_, 1);
+
+    // the figures
+    auto* figuresBox = new QGroupBox(QStringLiteral("Where the lamp's power goes"));
+    auto* grid = new QGridLayout(figuresBox);
+    int row = 0;
+    const auto addRows = [&](std::span<const FigureRow> rows) {
+        for (const FigureRow& r : rows) {
+            auto* caption = new QLabel(QString::fromLatin1(r.caption));
+            caption->setToolTip(QString::fromLatin1(r.hint));
+            QLabel* value = FigureLabel(QString::fromLatin1(r.name));
+            value->setToolTip(QString::fromLatin1(r.hint));
+            grid->addWidget(caption, row, 0);
+            grid->addWidget(value, row, 1);
+            ++row;
+        }
+    };
+    addRows(kFractionRows);
+    addRows(kDielectricRows);
+    uniformityOf_ = new QLabel(QStringLiteral("Uniformity"));
+    uniformityOf_->setObjectName(QStringLiteral("uniformityOf"));
+    grid->addWidget(uniformityOf_, row++, 0, 1, 2);
+    addRows(kUniformityRows);
+    addRows(kRunRows);
+    grid->setColumnStretch(1, 1);
+
+    // the map and what can be done with the result
+    map_ = new QLabel(QStringLiteral("The rod's map appears here after a run."));
+    map_->setObjectName(QStringLiteral("map"));
+    map_->setAlignment(Qt::AlignCenter);
+    map_->setFixedSize(480, 390);
+    map_->setToolTip(QStringLiteral("The rod's absorption over its cross-section (a black rod: "
+                                    "the power arriving by angle), lamp to the right"));
+    saveMapPng_ = new QPushButton(QStringLiteral("Save map as PNG..."));
+    saveMapPng_->setObjectName(QStringLiteral("saveMapPng"));
+    saveMapCsv_ = new QPushButton(QStringLiteral("Save map as CSV..."));
+    saveMapCsv_->setObjectName(QStringLiteral("saveMapCsv"));
+    copyFigures_ = new QPushButton(QStringLiteral("Copy figures"));
+    copyFigures_->setObjectName(QStringLiteral("copyFigures"));
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("close"));
+    for (QPushButton* button : {saveMapPng_, saveMapCsv_, copyFigures_, close}) {
+        button->setAutoDefault(false);
+    }
+    auto* resultRow = new QHBoxLayout;
+    resultRow->addWidget(saveMapPng_);
+    resultRow->addWidget(saveMapCsv_);
+    resultRow->addWidget(copyFigures_);
+    resultRow->addStretch(1);
+    resultRow->addWidget(close);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(optionsBox);
+    left->addLayout(runRow);
+    left->addWidget(status_);
+    left->addWidget(figuresBox);
+    left->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(map_, 0, Qt::AlignTop);
+    auto* whole = new QVBoxLayout(this);
+    whole->addWidget(cavityLabel);
+    whole->addLayout(columns);
+    whole->addLayout(resultRow);
+
+    connect(rod_, &QComboBox::currentIndexChanged, this, &AnalysisDialog::UpdateEnabled);
+    connect(byRays_, &QRadioButton::toggled, this, &AnalysisDialog::UpdateEnabled);
+    connect(run_, &QPushButton::clicked, this, &AnalysisDialog::Run);
+    connect(cancel_, &QPushButton::clicked, this, &AnalysisDialog::CancelRun);
+    connect(saveMapPng_, &QPushButton::clicked, this, &AnalysisDialog::SaveMapPng);
+    connect(saveMapCsv_, &QPushButton::clicked, this, &AnalysisDialog::SaveMapCsv);
+    connect(copyFigures_, &QPushButton::clicked, this, &AnalysisDialog::CopyFigures);
+    connect(close, &QPushButton::clicked, this, &AnalysisDialog::reject);
+    connect(worker_, &AnalysisWorker::Progressed, this, &AnalysisDialog::Progressed);
+    connect(worker_, &AnalysisWorker::Finished, this, &AnalysisDialog::Finished);
+    connect(worker_, &AnalysisWorker::Failed, this, &AnalysisDialog::Failed);
+
+    SetOptions(options);
+    SetRunning(false);
+}
+
+AnalysisDialog::~AnalysisDialog() = default;
+
+QLabel* AnalysisDialog::FigureLabel(const QString& name) {
+    auto* label = new QLabel(QStringLiteral("-"));
+    label->setObjectName(QStringLiteral("figure:") + name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    figures_.insert(name, label);
+    return label;
+}
+
+void AnalysisDialog::SetOptions(const AnalysisOptions& o) {
+    emission_->setCurrentIndex(o.emission == Emission::Lambert ? 0 : 1);
+    rod_->setCurrentIndex(o.rod == RodModel::Black ? 0 : 1);
+    rodIndex_->setText(FloatToStr(o.rodIndex));
+    rodAbsorption_->setText(FloatToStr(o.rodAbsorption));
+    rays_->setText(IntToStr(o.rays));
+    // the field offers a target error even while rays are chosen
+    targetError_->setText(FloatToStr(o.targetError.value_or(0.001)));
+    (o.targetError ? byError_ : byRays_)->setChecked(true);
+    seed_->setText(QString::number(o.seed));
+    UpdateEnabled();
+}
+
+std::optional<AnalysisOptions> AnalysisDialog::ReadOptions() {
+    AnalysisOptions o;
+    o.emission = emission_->currentIndex() == 0 ? Emission::Lambert : Emission::Isotropic;
+    o.rod = rod_->currentIndex() == 0 ? RodModel::Black : RodModel::Dielectric;
+    const auto refuse = [this](const QString& why) {
+        Warn(why);
+        return std::nullopt;
+    };
+    if (o.rod == RodModel::Dielectric) {
+        const std::optional<double> index = Number(rodIndex_);
+        const std::optional<double> absorption = Number(rodAbsorption_);
+        if (!index) {
+            return refuse(
+                QStringLiteral("The rod index \"%1\" is not a number").arg(rodIndex_->text()));
+        }
+        if (!absorption) {
+            return refuse(QStringLiteral("The rod absorption \"%1\" is not a number")
+                              .arg(rodAbsorption_->text()));
+        }
+        o.rodIndex = *index;
+        o.rodAbsorption = *absorption;
+    }
+    if (byRays_->isChecked()) {
+        const std::optional<double> rays = Number(rays_);
+        if (!rays || *rays < 1 || *rays > static_cast<double>(kMostRays) ||
+            std::floor(*rays) != *rays) {
+            return refuse(QStringLiteral("The number of rays must be a whole number from 1 to %1")
+                              .arg(kMostRays));
+        }
+        o.rays = static_cast<long long>(*rays);
+    } else {
+        const std::optional<double> error = Number(targetError_);
+        if (!error) {
+            return refuse(QStringLiteral("The target error \"%1\" is not a number")
+                              .arg(targetError_->text()));
+        }
+        o.targetError = *error;
+    }
+    const QByteArray seed = seed_->text().trimmed().toLatin1();
+    const char* end = seed.constData() + seed.size();
+    const auto [last, problem] = std::from_chars(seed.constData(), end, o.seed);
+    if (seed.isEmpty() || problem != std::errc() || last != end || o.seed > kLargestSeed) {
+        return refuse(
+            QStringLiteral("The seed must be a whole number from 0 to %1").arg(kLargestSeed));
+    }
+    if (const std::string problem = OptionsProblem(o); !problem.empty()) {
+        QString text = Text(problem);
+        text[0] = text[0].toUpper();
+        return refuse(text);
+    }
+    return o;
+}
+
+void AnalysisDialog::Run() {
+    if (Running()) {
+        return;
+    }
+    const std::optional<AnalysisOptions> options = ReadOptions();
+    if (!options) {
+        return;
+    }
+    running_ = *options;
+    progress_->setValue(0);
+    status_->setText(QStringLiteral("Tracing..."));
+    worker_->Start(state_, oval_, running_);
+    SetRunning(true);
+}
+
+void AnalysisDialog::CancelRun() {
+    if (Running()) {
+        worker_->Cancel();
+        status_->setText(QStringLiteral("Cancelling..."));
+    }
+}
+
+bool AnalysisDialog::Running() const {
+    return worker_->Running();
+}
+
+void AnalysisDialog::reject() {
+    worker_->Cancel();
+    QDialog::reject();
+}
+
+void AnalysisDialog::Progressed(long long traced, long long planned) {
+    progress_->setValue(planned > 0 ? static_cast<int>(1000.0 * traced / planned) : 0);
+    status_->setText(QStringLiteral("Tracing... %1 of %2 rays").arg(traced).arg(planned));
+}
+
+void AnalysisDialog::Finished() {
+    SetRunning(false);
+    const AnalysisResult& r = worker_->Result();
+    if (r.cancelled) {
+        progress_->setValue(0);
+        status_->setText(
+            QStringLiteral("Cancelled after %1 rays; the figures below are as they were.")
+                .arg(r.rays));
+        return;
+    }
+    progress_->setValue(1000);
+    ShowResult(r, running_);
+    status_->setText(
+        r.targetReached
+            ? QStringLiteral("Done: %1 rays.").arg(r.rays)
+            : QStringLiteral("The target error was not reached within %1 rays.").arg(r.rays));
+}
+
+void AnalysisDialog::Failed(const QString& problem) {
+    SetRunning(false);
+    progress_->setValue(0);
+    status_->setText(QStringLiteral("Not run."));
+    Warn(QStringLiteral("The cavity cannot be analysed: %1").arg(problem));
+}
+
+void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& options) {
+    result_ = r;
+    resultOptions_ = options;
+    const char separator = DecimalSeparator();
+    const bool dielectric = options.rod == RodModel::Dielectric;
+    const PowerFractions& f = r.fractions;
+    const std::pair<const char*, const Estimate*> estimates[] = {
+        {"rod", &f.rod},
+        {"lamp", &f.lamp},
+        {"wall", &f.wall},
+        {"caps", &f.caps},
+        {"escaped", &f.escaped},
+        {"limit", &f.limit},
+        {"reached rod", &r.dielectric.reached},
+        {"absorbed share", &r.dielectric.absorbedShare},
+        {"mean path in rod", &r.dielectric.meanPath},
+    };
+    for (const auto& [name, e] : estimates) {
+        figures_.value(QLatin1String(name))->setText(Text(EstimateText(*e, separator)));
+    }
+    for (const FigureRow& row : kDielectricRows) {
+        if (!dielectric) {
+            figures_.value(QLatin1String(row.name))->setText(QStringLiteral("- (black rod)"));
+        }
+    }
+    uniformityOf_->setText(dielectric ? QStringLiteral("Uniformity of the map")
+                                      : QStringLiteral("Uniformity of the arrival by angle"));
+    figures_.value(QStringLiteral("max/mean"))
+        ->setText(Text(FigureText(r.uniformity.maxOverMean, separator)));
+    figures_.value(QStringLiteral("min/mean"))
+        ->setText(Text(FigureText(r.uniformity.minOverMean, separator)));
+    figures_.value(QStringLiteral("cv"))->setText(Text(FigureText(r.uniformity.cv, separator)));
+    figures_.value(QStringLiteral("rays"))->setText(IntToStr(r.rays));
+    figures_.value(QStringLiteral("seed"))->setText(QString::number(r.seed));
+    map_->setPixmap(QPixmap::fromImage(RodMapImage(r.rodMap, r.uniformity))
+                        .scaled(map_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    UpdateEnabled();
+}
+
+void AnalysisDialog::SetRunning(bool running) {
+    for (QWidget* w : std::initializer_list<QWidget*>{emission_, rod_, byRays_, byError_, seed_}) {
+        w->setEnabled(!running);
+    }
+    cancel_->setEnabled(running);
+    UpdateEnabled();
+}
+
+void AnalysisDialog::UpdateEnabled() {
+    const bool idle = !Running();
+    const bool dielectric = rod_->currentIndex() == 1;
+    rodIndex_->setEnabled(idle && dielectric);
+    rodAbsorption_->setEnabled(idle && dielectric);
+    rays_->setEnabled(idle && byRays_->isChecked());
+    targetError_->setEnabled(idle && !byRays_->isChecked());
+    run_->setEnabled(idle);
+    const bool shown = idle && result_.has_value();
+    saveMapPng_->setEnabled(shown);
+    saveMapCsv_->setEnabled(shown);
+    copyFigures_->setEnabled(shown);
+}
+
+void AnalysisDialog::Warn(const QString& text) {
+    messages_.Show({QStringLiteral("WARNING"), text, MessageIcon::Error, false});
+}
+
+void AnalysisDialog::SaveMapPng() {
+    if (!result_) {
+        return;
+    }
+    const QString path = files_.SavePath(
+        this, {QStringLiteral("Save the rod's map"), QStringLiteral("PNG pictures (*.png)"),
+               QStringLiteral("png"), QStringLiteral("rod-map.png")});
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !RodMapImage(result_->rodMap, result_->uniformity).save(&file, "PNG") || !file.commit()) {
+        Warn(QStringLiteral("Cannot save the map %1: %2").arg(path, file.errorString()));
+        file.cancelWriting();
+    }
+}
+
+void AnalysisDialog::SaveMapCsv() {
+    if (!result_) {
+        return;
+    }
+    const QString path = files_.SavePath(
+        this, {QStringLiteral("Save the rod's map as CSV"), QStringLiteral("CSV files (*.csv)"),
+               QStringLiteral("csv"), QStringLiteral("rod-map.csv")});
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QByteArray::fromStdString(RodMapCsv(*result_))) < 0 || !file.commit()) {
+        Warn(QStringLiteral("Cannot save the map %1: %2").arg(path, file.errorString()));
+        file.cancelWriting();
+    }
+}
+
+void AnalysisDialog::CopyFigures() {
+    if (!result_) {
+        return;
+    }
+    const bool dielectric = resultOptions_.rod == RodModel::Dielectric;
+    QApplication::clipboard()->setText(
+        Text(AnalysisText(*result_, dielectric, DecimalSeparator())));
+}

@@ -1,0 +1,95 @@
+#include "window/analysis_text.h"
+
+#include "numbers/text_number.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// A number in the C locale: `decimals` fixed decimals, or six significant digits for -1.
+std::string Format(double value, char separator, int decimals = -1) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    if (decimals >= 0) {
+        s.setf(std::ios::fixed);
+        s.precision(decimals);
+    } else {
+        s.precision(6);
+    }
+    s << value;
+    std::string text = s.str();
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
+
+} // namespace
+
+std::string FigureText(double value, char separator) {
+    return Format(value, separator);
+}
+
+std::string EstimateText(const Estimate& e, char separator) {
+    if (e.halfWidth <= 0 || !std::isfinite(e.halfWidth)) {
+        return Format(e.value, separator) + " \u00b1 0";
+    }
+    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(e.halfWidth))));
+    return Format(e.value, separator, decimals) + " \u00b1 " +
+           Format(e.halfWidth, separator, decimals);
+}
+
+std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separator) {
+    std::string text;
+    const auto line = [&text](const std::string& name, const std::string& value) {
+        text += name + " = " + value + "\n";
+    };
+    const std::pair<const char*, const Estimate*> fractions[] = {
+        {"rod", &r.fractions.rod},         {"lamp", &r.fractions.lamp},
+        {"wall", &r.fractions.wall},       {"caps", &r.fractions.caps},
+        {"escaped", &r.fractions.escaped}, {"limit", &r.fractions.limit},
+    };
+    for (const auto& [name, e] : fractions) {
+        line(name, EstimateText(*e, separator));
+    }
+    std::string over = "arrival";
+    if (dielectric) {
+        line("reached rod", EstimateText(r.dielectric.reached, separator));
+        line("absorbed share", EstimateText(r.dielectric.absorbedShare, separator));
+        line("mean path in rod", EstimateText(r.dielectric.meanPath, separator));
+        over = "map";
+    }
+    line(over + " max/mean", FigureText(r.uniformity.maxOverMean, separator));
+    line(over + " min/mean", FigureText(r.uniformity.minOverMean, separator));
+    line(over + " cv", FigureText(r.uniformity.cv, separator));
+    line("rays", std::to_string(r.rays));
+    line("seed", std::to_string(r.seed));
+    line("threads", std::to_string(r.threads));
+    line("seconds", FigureText(r.seconds, separator));
+    line("rays per second", FigureText(r.raysPerSecond, separator));
+    return text;
+}
+
+std::string RodMapCsv(const AnalysisResult& r) {
+    std::string csv;
+    const RodMapFigures& f = r.rodMap;
+    if (!f.map.empty()) {
+        for (int row = 0; row < f.gridSize; ++row) {
+            for (int column = 0; column < f.gridSize; ++column) {
+                const std::size_t i = static_cast<std::size_t>(row) * f.gridSize + column;
+                csv += column ? "," : "";
+                csv += f.cellInDisk[i] > 0 ? FloatToText(f.map[i]) : "nan";
+            }
+            csv += '\n';
+        }
+    } else {
+        const double step = 360.0 / static_cast<double>(f.arrival.size());
+        for (std::size_t k = 0; k < f.arrival.size(); ++k) {
+            csv += FloatToText((static_cast<double>(k) + 0.5) * step) + "," +
+                   FloatToText(f.arrival[k]) + "\n";
+        }
+    }
+    return csv;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The picture's context menu and the window's shortcuts: save and copy the picture, copy the
+// results, save and open designs, and the physical analysis. Each entry is a QAction of the
+// window, so that its shortcut works wherever the focus is in the window.
+//
+//   Save picture...       Ctrl+S
+//   Copy picture
+//   Copy results          Ctrl+Shift+C
+//   Save design...        Ctrl+Shift+S
+//   Open design...        Ctrl+O
+//   Physical analysis...  (the Raytrace state only)
+
+#include "window/file_chooser.h"
+
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QMenu;
+class TForm1;
+
+class PictureMenu : public QObject {
+    Q_OBJECT
+
+  public:
+    /// Adds the actions to `form` and the context menu to its picture.
+    explicit PictureMenu(TForm1& form);
+    ~PictureMenu() override;
+
+    /// Takes file names from `chooser` (not owned) instead of file dialogs; nullptr restores
+    /// the dialogs.
+    void SetFileChooser(FileChooser* chooser);
+    /// The context menu.
+    QMenu* Menu() const { return menu_; }
+
+    /// Save picture: the picture as a two-colour PNG, written whole or not at all.
+    void SavePicture();
+    /// Copy picture: the picture to the clipboard.
+    void CopyPicture();
+    /// Copy results: the text `orvane-batch trace` prints for what the window shows.
+    void CopyResults();
+    /// Save design: the fields' texts and the boxes to a design file.
+    void SaveDesign();
+    /// Open design: a design file typed into the fields and boxes (the OK state only).
+    void OpenDesign();
+    /// Physical analysis: a new analysis dialog for the cavity the setup accepted.
+    void PhysicalAnalysis();
+
+  private:
+    /// Shows the menu at `pos` on the picture, the analysis enabled in the Raytrace state.
+    void Popup(const QPoint& pos);
+    QAction* AddAction(const char* name, const QString& text, const QKeySequence& shortcut,
+                       void (PictureMenu::*handler)());
+    FileChooser& Files();
+    void Warn(const QString& text);
+    /// The cavity in a line: each parameter's caption and text, the wall, the cutoff.
+    QString CavityLine() const;
+
+    TForm1& form_;
+    QMenu* menu_;
+    QAction* analysis_ = nullptr;
+    DialogFileChooser dialogs_;
+    FileChooser* chooser_ = nullptr;
+};
