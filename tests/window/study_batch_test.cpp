@@ -1,0 +1,400 @@
+// orvane-batch study end to end: its rows equal single trace runs of the same cavities, a
+// grid's rows come in the grid's order on any number of threads, refused points are rows,
+// the CSV reads back through a standard reader, the plots are valid pictures, and bad input
+// changes nothing.
+#include "batch_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString Describe(const BatchRun& run) {
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err);
+}
+
+// The figures that orvane-batch trace --json writes too, under the same names.
+const QStringList kTraceFigures{"c",      "perimeter", "total",     "target",
+                                "source", "limits",    "reflector", "mean_chord"};
+
+QJsonArray JsonRows(const BatchRun& run) {
+    return QJsonDocument::fromJson(run.out.toUtf8()).array();
+}
+
+QStringList MessageTexts(const QJsonArray& messages) {
+    QStringList texts;
+    for (const QJsonValue& m : messages) {
+        texts << (m.isObject() ? m.toObject().value("text").toString() : m.toString());
+    }
+    return texts;
+}
+
+// The shortest text of a JSON number: what the study typed for its varied value.
+QString Shortest(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// The CSV read by Python's csv module: one object per row, numbers as numbers, empty cells
+// as null; the header as a list. Empty when there is no Python.
+QJsonObject ReadCsvWithPython(const QString& path) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty()) {
+        return {};
+    }
+    const char* script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    table = list(csv.reader(f))
+header, body = table[0], table[1:]
+def cell(name, text):
+    return text if name == 'messages' else (None if text == '' else float(text))
+assert all(len(row) == len(header) for row in body)
+print(json.dumps({'header': header,
+                  'rows': [{h: cell(h, t) for h, t in zip(header, row)} for row in body]}))
+)";
+    QProcess process;
+    process.start(python, {"-c", script, path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {{"error", QString::fromUtf8(process.readAllStandardError())}};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+class StudyBatchTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void rowsEqualTraceRuns_data();
+    void rowsEqualTraceRuns();
+    void gridInGridOrderOnAnyThreads();
+    void noPointRan();
+    void csvReadsBack_data();
+    void csvReadsBack();
+    void plotFiles_data();
+    void plotFiles();
+    void badInput_data();
+    void badInput();
+    void unwritableFile_data();
+    void unwritableFile();
+    void textTable();
+};
+
+void StudyBatchTest::rowsEqualTraceRuns_data() {
+    QTest::addColumn<QString>("vary");
+    QTest::addColumn<QStringList>("options"); // given to the study and to each trace alike
+    QTest::newRow("rod radius") << "r2=1.5:3.5:5" << QStringList{};
+    QTest::newRow("oval, Lambert, cutoff")
+        << "b=8:10:3" << QStringList{"--oval", "--lambert", "--cutoff"};
+    QTest::newRow("manual from point 3") << "d1=-1:1:3" << QStringList{"--manual", "--npnt", "3"};
+    QTest::newRow("typed texts") << "refl=0.5:1:3" << QStringList{"--a", "12", "--h", "3e1"};
+    QTest::newRow("refused point") << "r1=2:6:3" << QStringList{};
+    QTest::newRow("manual, Npnt not a number")
+        << "r2=2:3:2" << QStringList{"--manual", "--npnt", "x"};
+}
+
+void StudyBatchTest::rowsEqualTraceRuns() {
+    QFETCH(QString, vary);
+    QFETCH(QStringList, options);
+    const BatchRun study =
+        RunBatchProcess(QStringList{"study", "--vary", vary, "--json"} + options);
+    QVERIFY2(study.finished, qPrintable(Describe(study)));
+    const QJsonArray rows = JsonRows(study);
+    QCOMPARE(rows.size(), vary.section(':', 2).toInt());
+    const QString parameter = vary.section('=', 0, 0);
+
+    bool anyRan = false;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString text = Shortest(row.value(parameter).toDouble());
+        const BatchRun trace = RunBatchProcess(QStringList{"trace", "--json"} + options +
+                                               QStringList{"--" + parameter, text});
+        QVERIFY2(trace.finished, qPrintable(Describe(trace)));
+        const QJsonObject traced = QJsonDocument::fromJson(trace.out.toUtf8()).object();
+        const QString where = parameter + "=" + text;
+        QCOMPARE(MessageTexts(row.value("messages").toArray()),
+                 MessageTexts(traced.value("messages").toArray()));
+        if (trace.exitCode != 0) {
+            QVERIFY2(row.value("target").isNull(), qPrintable(where));
+            QVERIFY2(row.value("c").isNull(), qPrintable(where));
+            continue;
+        }
+        anyRan = true;
+        const QJsonObject figures = traced.value("figures").toObject();
+        for (const QString& name : kTraceFigures) {
+            QVERIFY2(row.value(name).isDouble(), qPrintable(where + " " + name));
+            QCOMPARE(row.value(name).toDouble(), figures.value(name).toDouble());
+        }
+        const double total = figures.value("total").toDouble();
+        for (const char* share : {"target", "source", "limits", "reflector"}) {
+            QCOMPARE(row.value(QString(share) + "_percent").toDouble(),
+                     100 * figures.value(share).toDouble() / total);
+        }
+    }
+    QCOMPARE(study.exitCode, anyRan ? 0 : 1);
+}
+
+void StudyBatchTest::gridInGridOrderOnAnyThreads() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList grid{"study", "--vary", "a=10.5:11.5:3", "--vary", "r2=2:3:4", "--json"};
+    QString outputs[2];
+    QByteArray csvs[2];
+    for (int threads : {1, 2}) {
+        const QString csv = dir.filePath(QStringLiteral("grid%1.csv").arg(threads));
+        const BatchRun run = RunBatchProcess(
+            grid + QStringList{"--threads", QString::number(threads), "--csv", csv});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+        outputs[threads - 1] = run.out;
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        csvs[threads - 1] = file.readAll();
+    }
+    QCOMPARE(outputs[1], outputs[0]);
+    QCOMPARE(csvs[1], csvs[0]);
+
+    // 3 x 4 rows, the first parameter varying slowest
+    const QJsonArray rows = QJsonDocument::fromJson(outputs[0].toUtf8()).array();
+    QCOMPARE(rows.size(), 12);
+    const double a[] = {10.5, 11, 11.5};
+    const char* r2[] = {"2", "2.33333333333333", "2.66666666666667", "3"};
+    const QList<QByteArray> lines = csvs[0].split('\n');
+    for (int i = 0; i < 12; ++i) {
+        const QJsonObject row = rows[i].toObject();
+        QCOMPARE(row.value("a").toDouble(), a[i / 4]);
+        QCOMPARE(row.value("r2").toDouble(), QByteArray(r2[i % 4]).toDouble());
+        QVERIFY2(lines[i + 1].startsWith(Shortest(a[i / 4]).toUtf8() + "," + r2[i % 4] + ","),
+                 lines[i + 1].constData());
+    }
+}
+
+void StudyBatchTest::noPointRan() {
+    const BatchRun run = RunBatchProcess({"study", "--vary", "r1=5.8:6:2"});
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    const QStringList lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3); // the header and both points
+    QVERIFY2(lines[1].startsWith("5.8 ") && lines[1].endsWith("r1 too large; correct the data "
+                                                              "and try again"),
+             qPrintable(run.out));
+}
+
+void StudyBatchTest::csvReadsBack_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("sweep, a refused point")
+        << QStringList{"--vary", "r1=2:6:3", "--vary", "h=20:30:2"} << 0;
+    QTest::newRow("analyse") << QStringList{"--model", "analyse",  "--rays", "5000",
+                                            "--vary",  "r2=2:3:2", "--rod",  "dielectric"}
+                             << 0;
+    // messages with quotes and a comma: "\"1,5\" is an invalid float"
+    QTest::newRow("quoted messages") << QStringList{"--vary", "r2=2:3:2", "--h", "1,5"} << 1;
+}
+
+void StudyBatchTest::csvReadsBack() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csv = dir.filePath("study.csv");
+    const BatchRun run = RunBatchProcess(QStringList{"study", "--json", "--csv", csv} + args);
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, exitCode);
+    const QJsonObject read = ReadCsvWithPython(csv);
+    if (read.isEmpty()) {
+        QSKIP("python3 is not installed");
+    }
+    QVERIFY2(!read.contains("error"), qPrintable(read.value("error").toString()));
+
+    // the header: the varied parameters, the figures in order, the messages
+    const QJsonArray rows = JsonRows(run);
+    QVERIFY(!rows.isEmpty());
+    const QJsonArray header = read.value("header").toArray();
+    QCOMPARE(header.last().toString(), QStringLiteral("messages"));
+    QSet<QString> columns;
+    for (const QJsonValue& name : header) {
+        columns.insert(name.toString());
+    }
+    const QStringList keys = rows[0].toObject().keys();
+    QCOMPARE(columns, QSet<QString>(keys.begin(), keys.end()));
+    QCOMPARE(columns.size(), header.size());
+
+    // every number exactly as the JSON has it; the messages joined
+    const QJsonArray csvRows = read.value("rows").toArray();
+    QCOMPARE(csvRows.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject json = rows[i].toObject();
+        const QJsonObject fromCsv = csvRows[i].toObject();
+        for (const QString& key : keys) {
+            if (key == "messages") {
+                QCOMPARE(fromCsv.value(key).toString(),
+                         MessageTexts(json.value(key).toArray()).join("; "));
+            } else {
+                QCOMPARE(fromCsv.value(key).isNull(), json.value(key).isNull());
+                QCOMPARE(fromCsv.value(key).toDouble(), json.value(key).toDouble());
+            }
+        }
+    }
+}
+
+void StudyBatchTest::plotFiles_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("axisTitle");
+    const QStringList line{"--vary", "r2=1.5:3.5:5"};
+    const QStringList grid{"--vary", "b=9:10.6:5", "--vary", "r2=2:3:3"}; // with refused points
+    const QStringList analyse{"--model", "analyse", "--rays", "5000", "--vary", "refl=0.6:1:3"};
+    QTest::newRow("line chart, PNG") << line << "shares.png"
+                                     << "r2, rod radius";
+    QTest::newRow("line chart, SVG") << line << "shares.svg"
+                                     << "r2, rod radius";
+    QTest::newRow("error bars, SVG") << analyse << "bars.svg"
+                                     << "refl, wall reflectivity";
+    QTest::newRow("heat map, PNG") << grid << "map.png"
+                                   << "b, semi-minor axis";
+    QTest::newRow("heat map, SVG") << grid << "map.svg"
+                                   << "b, semi-minor axis";
+}
+
+void StudyBatchTest::plotFiles() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QString, axisTitle);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    const BatchRun run = RunBatchProcess(QStringList{"study", "--plot", path} + args);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file}); // nothing else left
+
+    if (file.endsWith(".png")) {
+        QImage image;
+        QVERIFY(image.load(path, "PNG"));
+        QCOMPARE(image.size(), QSize(960, 640));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        QVERIFY2(colours.size() > 20, "the picture is nearly blank");
+    } else {
+        QSvgRenderer svg(path);
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox(), QRect(0, 0, 960, 640));
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QByteArray content = text.readAll();
+        QVERIFY2(content.contains(axisTitle.toUtf8()), "the axis title is missing");
+        QVERIFY2(content.contains("a=10.71"), "the fixed parameters are missing");
+    }
+}
+
+void StudyBatchTest::badInput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("why"); // a part of the message
+    QTest::newRow("no --vary") << QStringList{} << "--vary";
+    QTest::newRow("unknown parameter") << QStringList{"--vary", "q=1:2:3"} << "unknown parameter";
+    QTest::newRow("FROM not a number") << QStringList{"--vary", "r2=x:2:3"} << "FROM";
+    QTest::newRow("TO not a number") << QStringList{"--vary", "r2=1:2,5:3"} << "TO";
+    QTest::newRow("COUNT 0") << QStringList{"--vary", "r2=1:2:0"} << "COUNT";
+    QTest::newRow("COUNT not whole") << QStringList{"--vary", "r2=1:2:2.5"} << "COUNT";
+    QTest::newRow("COUNT too large") << QStringList{"--vary", "r2=1:2:10001"} << "COUNT";
+    QTest::newRow("grid too large")
+        << QStringList{"--vary", "r2=1:2:101", "--vary", "b=8:9:100"} << "at most 10000";
+    QTest::newRow("three --vary") << QStringList{"--vary",  "r2=1:2:2", "--vary",
+                                                 "b=8:9:2", "--vary",   "h=1:2:2"}
+                                  << "one or two";
+    QTest::newRow("varied twice") << QStringList{"--vary", "r2=1:2:2", "--vary", "r2=2:3:2"}
+                                  << "twice";
+    QTest::newRow("unknown model")
+        << QStringList{"--vary", "r2=1:2:2", "--model", "exact"} << "unknown model";
+    QTest::newRow("rod index with the sweep")
+        << QStringList{"--vary", "rod-index=1.5:2:2"} << "--model analyse";
+    QTest::newRow("analysis option with the sweep")
+        << QStringList{"--vary", "r2=1:2:2", "--rays", "1000"} << "--model analyse";
+    QTest::newRow("sweep option with the analysis")
+        << QStringList{"--vary", "r2=1:2:2", "--model", "analyse", "--lambert"} << "sweep";
+    QTest::newRow("bad analysis option")
+        << QStringList{"--vary", "r2=1:2:2", "--model", "analyse", "--rays", "-5"} << "--rays";
+    QTest::newRow("plot neither PNG nor SVG")
+        << QStringList{"--vary", "r2=1:2:2", "--plot", "x.jpg"} << ".png or .svg";
+    QTest::newRow("threads not a number")
+        << QStringList{"--vary", "r2=1:2:2", "--threads", "x"} << "--threads";
+    QTest::newRow("unknown option")
+        << QStringList{"--vary", "r2=1:2:2", "--fast"} << "unknown option";
+    QTest::newRow("missing value") << QStringList{"--vary"} << "needs a value";
+}
+
+void StudyBatchTest::badInput() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const BatchRun run =
+        RunBatchProcess(QStringList{"study", "--csv", dir.filePath("out.csv")} + args);
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("orvane-batch: ") && run.err.contains(why),
+             qPrintable(Describe(run)));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void StudyBatchTest::unwritableFile_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("CSV in a missing folder") << "--csv"
+                                             << "missing/study.csv";
+    QTest::newRow("plot in a missing folder") << "--plot"
+                                              << "missing/study.png";
+    QTest::newRow("CSV onto a folder") << "--csv"
+                                       << "folder";
+}
+
+void StudyBatchTest::unwritableFile() {
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    const BatchRun run =
+        RunBatchProcess({"study", "--vary", "r2=2:3:2", option, dir.filePath(file)});
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains("cannot write"), qPrintable(Describe(run)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"folder"});
+}
+
+void StudyBatchTest::textTable() {
+    const BatchRun run = RunBatchProcess({"study", "--vary", "r2=2:3:3", "--quiet"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err)); // no progress line off a terminal
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith(" r2  ") && lines[0].endsWith("messages"));
+    // the default cavity's row, its tallies with three decimals as the window shows them
+    QVERIFY2(lines[2].startsWith("2.5  ") && lines[2].contains("  17531.319  "),
+             qPrintable(lines[2]));
+    // the columns line up
+    const qsizetype column = lines[0].indexOf("target") + 6;
+    for (const QString& line : lines) {
+        QVERIFY2(line.size() >= column && line[column - 1] != ' ', qPrintable(line));
+    }
+}
+
+QTEST_MAIN(StudyBatchTest)
+#include "study_batch_test.moc"
