@@ -1,8 +1,14 @@
 #include "batch/analyse_command.h"
 
+#include "batch/design_file_option.h"
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
+#include "window/analysis_dialog.h"
+#include "window/analysis_text.h"
+#include "window/design_form.h"
+#include "window/file_chooser.h"
 #include "window/orvane_unit1.h"
+#include "window/results_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,9 +19,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <locale>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -75,30 +79,6 @@ bool EndsWith(std::string text, const std::string& tail) {
 
 // --- output ---------------------------------------------------------------------------
 
-// A number in the C locale: `decimals` fixed decimals, or the shortest general form for -1.
-std::string Format(double v, int decimals = -1) {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    if (decimals >= 0) {
-        s.setf(std::ios::fixed);
-        s.precision(decimals);
-    } else {
-        s.precision(6);
-    }
-    s << v;
-    return s.str();
-}
-
-// "value ± half-width", the half-width to two significant digits and the value to the same
-// decimal place.
-std::string WithHalfWidth(const Estimate& e) {
-    if (e.halfWidth <= 0 || !std::isfinite(e.halfWidth)) {
-        return Format(e.value) + " \u00b1 0";
-    }
-    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(e.halfWidth))));
-    return Format(e.value, decimals) + " \u00b1 " + Format(e.halfWidth, decimals);
-}
-
 QJsonObject EstimateJson(const Estimate& e) {
     return {{"value", e.value}, {"half_width", e.halfWidth}};
 }
@@ -121,36 +101,8 @@ QJsonArray MessagesJson(const RecordingSeam& seam) {
 
 void PrintMessages(std::ostream& out, const RecordingSeam& seam) {
     for (const ShownMessage& m : seam.messages) {
-        // "WARNING: r1 too large", as orvane-batch trace prints it
-        const std::string caption = m.caption.toStdString();
-        out << caption << (caption.ends_with(':') ? " " : ": ") << m.text.toStdString() << '\n';
+        out << MessageLine(m).toStdString() << '\n'; // as orvane-batch trace prints it
     }
-}
-
-void PrintText(std::ostream& out, const AnalysisResult& r, bool dielectric) {
-    const std::pair<const char*, const Estimate*> fractions[] = {
-        {"rod", &r.fractions.rod},         {"lamp", &r.fractions.lamp},
-        {"wall", &r.fractions.wall},       {"caps", &r.fractions.caps},
-        {"escaped", &r.fractions.escaped}, {"limit", &r.fractions.limit},
-    };
-    for (const auto& [name, e] : fractions) {
-        out << name << " = " << WithHalfWidth(*e) << '\n';
-    }
-    const char* over = "arrival";
-    if (dielectric) {
-        out << "reached rod = " << WithHalfWidth(r.dielectric.reached) << '\n';
-        out << "absorbed share = " << WithHalfWidth(r.dielectric.absorbedShare) << '\n';
-        out << "mean path in rod = " << WithHalfWidth(r.dielectric.meanPath) << '\n';
-        over = "map";
-    }
-    out << over << " max/mean = " << Format(r.uniformity.maxOverMean) << '\n';
-    out << over << " min/mean = " << Format(r.uniformity.minOverMean) << '\n';
-    out << over << " cv = " << Format(r.uniformity.cv) << '\n';
-    out << "rays = " << r.rays << '\n';
-    out << "seed = " << r.seed << '\n';
-    out << "threads = " << r.threads << '\n';
-    out << "seconds = " << Format(r.seconds) << '\n';
-    out << "rays per second = " << Format(r.raysPerSecond) << '\n';
 }
 
 QJsonObject ResultJson(const AnalysisResult& r, const AnalyseArgs& args, const QString& state,
@@ -190,30 +142,6 @@ QJsonObject ResultJson(const AnalysisResult& r, const AnalyseArgs& args, const Q
     };
 }
 
-// The map as CSV: one line per grid row (cells outside the rod read nan); for a black rod,
-// one line per angle bin: its middle angle in degrees and its value.
-QByteArray MapCsv(const AnalysisResult& r) {
-    std::string csv;
-    const RodMapFigures& f = r.rodMap;
-    if (!f.map.empty()) {
-        for (int row = 0; row < f.gridSize; ++row) {
-            for (int column = 0; column < f.gridSize; ++column) {
-                const std::size_t i = static_cast<std::size_t>(row) * f.gridSize + column;
-                csv += column ? "," : "";
-                csv += f.cellInDisk[i] > 0 ? FloatToText(f.map[i]) : "nan";
-            }
-            csv += '\n';
-        }
-    } else {
-        const double step = 360.0 / static_cast<double>(f.arrival.size());
-        for (std::size_t k = 0; k < f.arrival.size(); ++k) {
-            csv += FloatToText((static_cast<double>(k) + 0.5) * step) + "," +
-                   FloatToText(f.arrival[k]) + "\n";
-        }
-    }
-    return QByteArray::fromStdString(csv);
-}
-
 // Writes the map whole or not at all: into a temporary file that replaces `path` on success.
 bool WriteMap(const AnalysisResult& r, const std::string& path, std::ostream& err) {
     QSaveFile file(QString::fromStdString(path));
@@ -223,11 +151,30 @@ bool WriteMap(const AnalysisResult& r, const std::string& path, std::ostream& er
         return false;
     }
     const bool written = EndsWith(path, ".csv")
-                             ? file.write(MapCsv(r)) >= 0
+                             ? file.write(QByteArray::fromStdString(RodMapCsv(r))) >= 0
                              : RodMapImage(r.rodMap, r.uniformity).save(&file, "PNG");
     if (!written || !file.commit()) {
         file.cancelWriting();
         err << "orvane-batch: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Writes the analysis dialog showing `r` whole or not at all, as the window's "Physical
+// analysis..." shows it after a run.
+bool WriteDialog(const TForm1& form, const AnalysisResult& r, const AnalyseArgs& args,
+                 MessageSeam& seam, std::ostream& err) {
+    DialogFileChooser files;
+    AnalysisDialog dialog(form.State, form.ui.CheckBox4->isChecked(), CavityDescription(form),
+                          args.options, seam, files);
+    dialog.ShowResult(r, args.options);
+    dialog.show();
+    QSaveFile file(QString::fromStdString(*args.screenshot));
+    if (!file.open(QIODevice::WriteOnly) || !dialog.grab().toImage().save(&file, "PNG") ||
+        !file.commit()) {
+        file.cancelWriting();
+        err << "orvane-batch: cannot write " << *args.screenshot << '\n';
         return false;
     }
     return true;
@@ -291,6 +238,31 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             }
         }
         if (field) {
+            continue;
+        }
+        if (option == "--design" || option == "--save-design" || option == "--screenshot") {
+            if (!takeValue()) {
+                return std::nullopt;
+            }
+            if (option == "--design") {
+                // the design's texts and boxes; the options after it override them
+                result.design = ReadDesignOption(value, error);
+                if (!result.design) {
+                    return std::nullopt;
+                }
+                AddDesignFields(*result.design, false, result.fields);
+                result.cutoff = result.design->cutoff;
+                result.oval = result.design->oval;
+            } else if (value.empty()) {
+                error = "option " + option + " needs a file name";
+                return std::nullopt;
+            } else if (option == "--save-design") {
+                result.saveDesign = value;
+            } else if (!EndsWith(value, ".png")) {
+                return bad("the screenshot's file name must end in .png");
+            } else {
+                result.screenshot = value;
+            }
             continue;
         }
         AnalysisOptions& o = result.options;
@@ -384,6 +356,9 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
     TForm1 form;
     RecordingSeam seam;
     form.SetMessageSeam(&seam);
+    if (args.design) {
+        TypeDesign(form, *args.design); // the fields given are typed over it
+    }
     for (const auto& [field, text] : args.fields) {
         if (auto* edit = form.findChild<QLineEdit*>(QString::fromStdString(field))) {
             edit->setText(QString::fromStdString(text));
@@ -391,6 +366,9 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
     }
     form.ui.CheckBox3->setChecked(args.cutoff);
     form.ui.CheckBox4->setChecked(args.oval);
+    if (args.saveDesign && !WriteDesignOption(DesignOf(form), *args.saveDesign, err)) {
+        return 3;
+    }
     form.ui.Button1->click();
     const QString state = form.ui.Button1->text();
     if (form.InOkState()) {
@@ -422,9 +400,12 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
         out << QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
         PrintMessages(out, seam);
-        PrintText(out, result, dielectric);
+        out << AnalysisText(result, dielectric);
     }
     if (args.map && !WriteMap(result, *args.map, err)) {
+        return 3;
+    }
+    if (args.screenshot && !WriteDialog(form, result, args, seam, err)) {
         return 3;
     }
     return 0;

@@ -4,6 +4,7 @@
 // accepts from the given texts, printed as text or JSON, with the rod's map as PNG or CSV.
 
 #include "analysis/analysis.h"
+#include "window/design_file.h"
 
 #include <iosfwd>
 #include <map>
@@ -19,7 +20,10 @@ struct AnalyseArgs {
     bool oval = false;
     bool json = false;
     AnalysisOptions options;
-    std::optional<std::string> map; ///< a .png or .csv path
+    std::optional<std::string> map;        ///< a .png or .csv path
+    std::optional<Design> design;          ///< --design: typed first, the options given over it
+    std::optional<std::string> saveDesign; ///< --save-design: the design typed
+    std::optional<std::string> screenshot; ///< --screenshot: the analysis dialog as PNG
 };
 
 /// Parses the arguments after "analyse". Sets `help` and returns nothing for --help; on a
@@ -29,5 +33,6 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
 
 /// Runs the setup on a new offscreen window and, when it accepts the cavity, the analysis;
 /// prints to `out`, problems to `err`. Needs a QApplication. Returns 0 when the analysis ran,
-/// 1 when the setup refused the cavity (nothing traced), 3 when the map was not written.
+/// 1 when the setup refused the cavity (nothing traced), 3 when the map, the design or the
+/// screenshot was not written.
 int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err);

@@ -1,7 +1,10 @@
 #include "batch/batch_run.h"
 
+#include "batch/design_file_option.h"
 #include "cavity/setup.h"
+#include "window/design_form.h"
 #include "window/orvane_unit1.h"
+#include "window/results_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,16 +30,6 @@ constexpr FieldOption kTraceFields[] = {
 constexpr FieldOption kHelperFields[] = {
     {"--c", "Edit10"}, {"--a", "Edit11"}, {"--b", "Edit12"}, {"--p", "Edit14"}};
 
-// The trace's shown values: caption label, value control.
-constexpr const char* kTraceLines[][2] = {
-    {"Label1", "Edit1"},    {"Label2", "Edit2"},    {"Label3", "Label18"},  {"Label4", "Edit4"},
-    {"Label5", "Edit5"},    {"Label6", "Edit6"},    {"Label19", "Label20"}, {"Label8", "Label9"},
-    {"Label10", "Label11"}, {"Label12", "Label13"}, {"Label14", "Label15"}, {"Label16", "Label17"},
-    {"Label23", "Label24"},
-};
-constexpr const char* kHelperLines[][2] = {
-    {"Label26", "Edit10"}, {"Label27", "Edit11"}, {"Label28", "Edit12"}, {"Label29", "Edit14"}};
-
 constexpr const char* kTraceLabels[] = {"Label18", "Label20", "Label9",  "Label11",
                                         "Label13", "Label15", "Label17", "Label24"};
 constexpr const char* kTraceFieldsOut[] = {"Edit1", "Edit2", "Edit4", "Edit5", "Edit6"};
@@ -55,19 +48,6 @@ QString TextOf(const TForm1& form, const char* name) {
 void Type(TForm1& form, const std::string& field, const std::string& text) {
     if (auto* edit = form.findChild<QLineEdit*>(QString::fromStdString(field))) {
         edit->setText(QString::fromStdString(text));
-    }
-}
-
-void PrintText(std::ostream& out, const TForm1& form, const RecordingSeam& seam,
-               const char* const (*lines)[2], std::size_t count) {
-    for (const ShownMessage& m : seam.messages) {
-        // "WARNING: r1 too large"; the panel's caption "ERROR:" already has its colon
-        const std::string caption = m.caption.toStdString();
-        out << caption << (caption.ends_with(':') ? " " : ": ") << m.text.toStdString() << '\n';
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        out << TextOf(form, lines[i][0]).toStdString() << ' '
-            << TextOf(form, lines[i][1]).toStdString() << '\n';
     }
 }
 
@@ -139,6 +119,9 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     TForm1 form;
     RecordingSeam seam;
     form.SetMessageSeam(&seam);
+    if (args.design) {
+        TypeDesign(form, *args.design); // the fields given are typed over it
+    }
     for (const auto& [field, text] : args.fields) {
         if (field != "Edit6") {
             Type(form, field, text);
@@ -148,6 +131,16 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     form.ui.CheckBox2->setChecked(args.lambert);
     form.ui.CheckBox3->setChecked(args.cutoff);
     form.ui.CheckBox4->setChecked(args.oval);
+    if (args.saveDesign) {
+        // the design as typed, Npnt as it is typed after the setup
+        Design typed = DesignOf(form);
+        if (const auto npnt = args.fields.find("Edit6"); npnt != args.fields.end()) {
+            typed.npnt = QString::fromStdString(npnt->second);
+        }
+        if (!WriteDesignOption(typed, *args.saveDesign, err)) {
+            return 3;
+        }
+    }
 
     form.ui.Button1->click(); // setup
     bool swept = false;
@@ -168,7 +161,7 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         };
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
-        PrintText(out, form, seam, kTraceLines, std::size(kTraceLines));
+        out << TraceText(form, seam.messages).toStdString();
     }
     if (args.picture && !WritePng(form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono),
                                   *args.picture, err)) {
@@ -204,7 +197,7 @@ int RunHelper(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         };
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
-        PrintText(out, form, seam, kHelperLines, std::size(kHelperLines));
+        out << HelperText(form, seam.messages).toStdString();
     }
     if (args.screenshot && !WritePng(form.grab().toImage(), *args.screenshot, err)) {
         return 3;
@@ -246,6 +239,7 @@ const char* BatchUsage() {
            "                           [--d1 T] [--d2 T] [--npnt T] [--manual] [--lambert] "
            "[--cutoff] [--oval]\n"
            "                           [--picture FILE.png] [--json]\n"
+           "                           [--design FILE.json] [--save-design FILE.json]\n"
            "       orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--json]\n"
            "       orvane-batch analyse [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
            "[--end-refl T] [--h T]\n"
@@ -254,6 +248,8 @@ const char* BatchUsage() {
            "                            [--rod-index N] [--rod-absorption ALPHA]\n"
            "                            [--rays N | --error E] [--seed S] [--threads T]\n"
            "                            [--map FILE.png|FILE.csv] [--json]\n"
+           "                            [--design FILE.json] [--save-design FILE.json]\n"
+           "                            [--screenshot FILE.png]\n"
            "       orvane-batch study --vary PARAM=FROM:TO:COUNT [--vary PARAM=FROM:TO:COUNT]\n"
            "                          [--model sweep|analyse] [the cavity, sweep or analysis "
            "options]\n"
@@ -268,7 +264,10 @@ const char* BatchUsage() {
            "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
            "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
-           "end.\n"
+           "end;\n"
+           "(analyse) the analysis dialog with the figures. --design FILE.json types a design\n"
+           "file's texts and boxes (the options after it override them); --save-design\n"
+           "FILE.json writes the texts and boxes typed, before the run (3 when it cannot).\n"
            "Each T is typed verbatim into its field of the main window; fields not given keep\n"
            "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
            "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n"
@@ -383,6 +382,27 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
             ok = flag(result.cutoff);
         } else if (trace && option == "--oval") {
             ok = flag(result.oval);
+        } else if (trace && option == "--design") {
+            // typed as the window's Open design types it, before OK; the options after it
+            // override its values (a --npnt given before it is dropped)
+            std::string path;
+            ok = takeValue(path) && (result.design = ReadDesignOption(path, error));
+            if (ok) {
+                AddDesignFields(*result.design, false, result.fields);
+                result.fields.erase("Edit6");
+                result.manual = !result.design->automatic;
+                result.lambert = result.design->lambert;
+                result.cutoff = result.design->cutoff;
+                result.oval = result.design->oval;
+            }
+        } else if (trace && option == "--save-design") {
+            std::string path;
+            ok = takeValue(path);
+            if (ok && path.empty()) {
+                error = "option --save-design needs a file name";
+                ok = false;
+            }
+            result.saveDesign = std::optional<std::string>(path);
         } else if (option == "--screenshot") {
             std::string path;
             ok = takeValue(path) && !path.empty();

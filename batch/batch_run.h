@@ -7,6 +7,7 @@
 #include "batch/analyse_command.h"
 #include "batch/optimise_command.h"
 #include "batch/study_command.h"
+#include "window/design_file.h"
 
 #include <iosfwd>
 #include <map>
@@ -34,6 +35,8 @@ struct BatchArgs {
     bool json = false;
     std::optional<std::string> picture;    ///< PNG path of Image1's picture, trace only
     std::optional<std::string> screenshot; ///< PNG path of the whole window
+    std::optional<Design> design;          ///< typed before the fields given, trace only
+    std::optional<std::string> saveDesign; ///< design file of what was typed, trace only
     AnalyseArgs analyse;                   ///< the arguments of analyse
     StudyArgs study;                       ///< the arguments of study
     OptimiseArgs optimise;                 ///< the arguments of optimise

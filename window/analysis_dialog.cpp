@@ -6,6 +6,7 @@
 #include "window/analysis_worker.h"
 #include "window/file_chooser.h"
 #include "window/message_seam.h"
+#include "window/orvane_unit1.h"
 #include "window/toolkit.h"
 
 #include <QApplication>
@@ -78,6 +79,25 @@ std::optional<double> Number(const QLineEdit* field) {
 }
 
 } // namespace
+
+QString CavityDescription(const TForm1& form) {
+    const Ui::TForm1& ui = form.ui;
+    const std::pair<QLabel*, QLineEdit*> fields[] = {
+        {ui.Label1, ui.Edit1},  {ui.Label2, ui.Edit2},  {ui.Label4, ui.Edit4},
+        {ui.Label5, ui.Edit5},  {ui.Label7, ui.Edit7},  {ui.Label31, ui.Edit13},
+        {ui.Label25, ui.Edit9}, {ui.Label22, ui.Edit8}, {ui.Label21, ui.Edit3},
+    };
+    QStringList parts;
+    for (const auto& [caption, field] : fields) {
+        parts << caption->text() + field->text();
+    }
+    QString line = QStringLiteral("Cavity: ") + parts.join(QStringLiteral("  "));
+    line += ui.CheckBox4->isChecked() ? QStringLiteral(", oval") : QStringLiteral(", ellipse");
+    if (form.State.CutoffOn) {
+        line += QStringLiteral(", cutoff");
+    }
+    return line;
+}
 
 AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& cavity,
                                const AnalysisOptions& options, MessageSeam& messages,
@@ -177,6 +197,9 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     addRows(kDielectricRows);
     uniformityOf_ = new QLabel(QStringLiteral("Uniformity"));
     uniformityOf_->setObjectName(QStringLiteral("uniformityOf"));
+    QFont heading = uniformityOf_->font();
+    heading.setBold(true);
+    uniformityOf_->setFont(heading);
     grid->addWidget(uniformityOf_, row++, 0, 1, 2);
     addRows(kUniformityRows);
     addRows(kRunRows);
@@ -359,12 +382,7 @@ void AnalysisDialog::Finished() {
                 .arg(r.rays));
         return;
     }
-    progress_->setValue(1000);
     ShowResult(r, running_);
-    status_->setText(
-        r.targetReached
-            ? QStringLiteral("Done: %1 rays.").arg(r.rays)
-            : QStringLiteral("The target error was not reached within %1 rays.").arg(r.rays));
 }
 
 void AnalysisDialog::Failed(const QString& problem) {
@@ -410,6 +428,11 @@ void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& 
     figures_.value(QStringLiteral("seed"))->setText(QString::number(r.seed));
     map_->setPixmap(QPixmap::fromImage(RodMapImage(r.rodMap, r.uniformity))
                         .scaled(map_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    progress_->setValue(1000);
+    status_->setText(
+        r.targetReached
+            ? QStringLiteral("Done: %1 rays.").arg(r.rays)
+            : QStringLiteral("The target error was not reached within %1 rays.").arg(r.rays));
     UpdateEnabled();
 }
 

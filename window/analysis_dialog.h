@@ -24,6 +24,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class TForm1;
+
+/// The cavity of the window's last setup in a line, as the dialog names it: each parameter's
+/// caption and text, the wall's shape and the cutoff.
+QString CavityDescription(const TForm1& form);
 
 class AnalysisDialog : public QDialog {
     Q_OBJECT
@@ -46,7 +51,8 @@ class AnalysisDialog : public QDialog {
     void Run();
     /// Cancel: asks the running analysis to stop; the shown result stays as it was.
     void CancelRun();
-    /// Shows `result` of a run with `options`: figures, map and the buttons that use them.
+    /// Shows `result` of a run with `options`: figures, map, status line and the buttons that
+    /// use them.
     void ShowResult(const AnalysisResult& result, const AnalysisOptions& options);
     /// True while an analysis runs.
     bool Running() const;

@@ -135,28 +135,10 @@ void PictureMenu::PhysicalAnalysis() {
                             "setup accepted"));
         return;
     }
-    auto* dialog = new AnalysisDialog(form_.State, form_.ui.CheckBox4->isChecked(), CavityLine(),
-                                      AnalysisOptions{}, form_.Messages(), Files(), &form_);
+    auto* dialog =
+        new AnalysisDialog(form_.State, form_.ui.CheckBox4->isChecked(), CavityDescription(form_),
+                           AnalysisOptions{}, form_.Messages(), Files(), &form_);
     // closed by its button, by Escape or by the window's frame, it goes
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();
-}
-
-QString PictureMenu::CavityLine() const {
-    const Ui::TForm1& ui = form_.ui;
-    const std::pair<QLabel*, QLineEdit*> fields[] = {
-        {ui.Label1, ui.Edit1},  {ui.Label2, ui.Edit2},  {ui.Label4, ui.Edit4},
-        {ui.Label5, ui.Edit5},  {ui.Label7, ui.Edit7},  {ui.Label31, ui.Edit13},
-        {ui.Label25, ui.Edit9}, {ui.Label22, ui.Edit8}, {ui.Label21, ui.Edit3},
-    };
-    QStringList parts;
-    for (const auto& [caption, field] : fields) {
-        parts << caption->text() + field->text();
-    }
-    QString line = QStringLiteral("Cavity: ") + parts.join(QStringLiteral("  "));
-    line += ui.CheckBox4->isChecked() ? QStringLiteral(", oval") : QStringLiteral(", ellipse");
-    if (form_.State.CutoffOn) {
-        line += QStringLiteral(", cutoff");
-    }
-    return line;
 }

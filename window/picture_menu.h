@@ -54,8 +54,6 @@ class PictureMenu : public QObject {
                        void (PictureMenu::*handler)());
     FileChooser& Files();
     void Warn(const QString& text);
-    /// The cavity in a line: each parameter's caption and text, the wall, the cutoff.
-    QString CavityLine() const;
 
     TForm1& form_;
     QMenu* menu_;
