@@ -8,5 +8,10 @@ cd "$(dirname "$0")/.."
 preset="${1:-default}"
 ./scripts/install-deps.sh
 cmake --preset "$preset"
-cmake --build --preset "$preset"
+if [ "$preset" = tsan ]; then
+    # only the tests that run several threads (CTest label "threads")
+    cmake --build --preset tsan --target analysis_test study_run_test optimiser_test
+else
+    cmake --build --preset "$preset"
+fi
 ctest --preset "$preset"
