@@ -1,0 +1,30 @@
+"""Orvane from Python: the pump cavity of a lamp-pumped solid-state laser.
+
+sweep      the window's calculation (setup, then the sweep of rays), figures and texts
+picture    the same calculation's 500 x 500 picture as a numpy array
+analyse    the physical analysis: a Monte Carlo in three dimensions, with the rod's map
+helper     the Ellipse Create Helper: the missing pair among c, a, b and the perimeter
+study      a grid of one or two varied parameters as a pandas DataFrame, here or on Dask
+
+The numbers equal those of orvane-batch for the same inputs: both run the same core.
+"""
+
+from ._orvane import __version__
+from ._analyse import Estimate, analyse
+from ._helper import helper
+from ._study import study
+from ._sweep import picture, sweep
+from .errors import HelperError, OrvaneError, SetupError
+
+__all__ = [
+    "Estimate",
+    "HelperError",
+    "OrvaneError",
+    "SetupError",
+    "__version__",
+    "analyse",
+    "helper",
+    "picture",
+    "study",
+    "sweep",
+]

@@ -1,0 +1,100 @@
+"""analyse: the physical analysis (a Monte Carlo of the cavity in three dimensions)."""
+
+import collections
+import numbers
+import warnings
+
+from . import _orvane
+from ._arguments import cavity_texts, choice, whole_number
+from .errors import SetupError
+
+Estimate = collections.namedtuple("Estimate", "value half_width")
+Estimate.__doc__ = "A figure with the half-width of its 95% confidence interval."
+
+_FRACTIONS = ("rod", "lamp", "wall", "caps", "escaped", "limit")
+_MOST_RAYS = 4_000_000_000
+
+
+def _optional_real(name, value):
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a real number or None, not {type(value).__name__}")
+    return float(value)
+
+
+def analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_rays, seed,
+                     threads, map_size, rings, arrival_bins):
+    """The options dict the core reads, checked; the core checks the ranges again."""
+    options = {
+        "emission": choice("emission", emission, ("lambert", "isotropic")),
+        "rod": choice("rod", rod, ("black", "dielectric")),
+        "rays": whole_number("rays", rays, 1, _MOST_RAYS),
+        "max_rays": whole_number("max_rays", max_rays, 1, _MOST_RAYS),
+        "error": _optional_real("error", error),
+        "seed": whole_number("seed", seed, 0, 2**64 - 1),
+        "threads": 0 if threads is None else whole_number("threads", threads, 0, 4096),
+        "map_size": whole_number("map_size", map_size, 8, 1024),
+        "rings": whole_number("rings", rings, 1, 100_000),
+        "arrival_bins": whole_number("arrival_bins", arrival_bins, 1, 100_000),
+    }
+    for name, value in (("rod_index", rod_index), ("rod_absorption", rod_absorption)):
+        value = _optional_real(name, value)
+        if value is not None:
+            if rod != "dielectric":
+                raise ValueError(f"{name} needs rod='dielectric'")
+            options[name] = value
+    return options
+
+
+def _result(out, options):
+    """The figures as the package gives them."""
+    dielectric = options["rod"] == "dielectric"
+    result = {name: Estimate(*out["fractions"][name]) for name in _FRACTIONS}
+    for name in ("reached", "absorbed_share", "mean_path"):
+        result[name] = Estimate(*out[name]) if dielectric else None
+    result["uniformity"] = {"of": "map" if dielectric else "arrival", **out["uniformity"]}
+    for name in ("map", "cell_in_disk", "radial_profile", "arrival", "map_uniformity",
+                 "arrival_uniformity", "rays", "seed", "threads", "seconds", "rays_per_second",
+                 "target_reached"):
+        result[name] = out[name]
+    result["emission"] = options["emission"]
+    result["rod_model"] = options["rod"]
+    result["rod_index"] = out["rod_index"] if dielectric else None
+    result["rod_absorption"] = out["rod_absorption"] if dielectric else None
+    result["messages"] = out["messages"]
+    return result
+
+
+def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, d2=0, *,
+            cutoff=False, oval=False, emission="lambert", rod="black", rod_index=None,
+            rod_absorption=None, rays=1_000_000, error=None, max_rays=1_000_000_000, seed=1,
+            threads=None, map_size=64, rings=20, arrival_bins=72):
+    """The physical analysis of the cavity that the window's setup accepts from these numbers.
+
+    ``emission``: "lambert" or "isotropic"; ``rod``: "black" or "dielectric" (``rod_index``,
+    default 1.82, and ``rod_absorption`` per length unit, default 0.1, need "dielectric").
+    Traces ``rays`` rays or, with ``error``, until the rod's 95% half-width is at most ``error``
+    (at most ``max_rays``; a RuntimeWarning when not reached). The same ``seed`` gives the same
+    figures on any number of ``threads`` (None or 0: one per core).
+
+    Returns a dict: the fractions ``rod``, ``lamp``, ``wall``, ``caps``, ``escaped``, ``limit``
+    as Estimate(value, half_width); for a dielectric rod ``reached``, ``absorbed_share`` and
+    ``mean_path`` (else None); ``uniformity`` of the map (dielectric) or of the arrival (black);
+    the arrays ``map`` and ``cell_in_disk`` (map_size x map_size, dielectric only, else None),
+    ``radial_profile`` (empty for a black rod) and ``arrival``; ``rays``, ``seed``,
+    ``threads``, ``seconds``, ``rays_per_second``, ``target_reached``, the options, and the
+    setup's ``messages``. Raises
+    SetupError with the window's messages where its setup refuses the cavity, ValueError for
+    options the analysis refuses. Releases the GIL while it traces; Ctrl-C stops it.
+    """
+    options = analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_rays,
+                               seed, threads, map_size, rings, arrival_bins)
+    values = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2)
+    out = _orvane.analyse(cavity_texts(values, cutoff, oval), options)
+    if not out["accepted"]:
+        raise SetupError(out["messages"])
+    if not out["target_reached"]:
+        warnings.warn(f"the target error was not reached within {out['rays']} rays",
+                      RuntimeWarning, stacklevel=2)
+    return _result(out, options)

@@ -1,0 +1,14 @@
+#pragma once
+
+// The parts of the compiled module _orvane, each added by its own file.
+
+#include <pybind11/pybind11.h>
+
+/// calculate: the window's setup and sweep, with its picture.
+void BindCalculation(pybind11::module_& m);
+/// analyse: the physical analysis of the cavity the setup accepts.
+void BindAnalysis(pybind11::module_& m);
+/// solve_panel: the side panel's solve.
+void BindHelper(pybind11::module_& m);
+/// evaluate_points, figure_names, parameter_names: the points of a study.
+void BindStudy(pybind11::module_& m);

@@ -1,0 +1,69 @@
+"""orvane.study: the grid's points in order, each row the calculation of its point."""
+
+import math
+
+import numpy
+import pandas
+import pytest
+
+import orvane
+
+SWEEP_FIGURES = ["c", "perimeter", "total", "target", "source", "limits", "reflector",
+                 "mean_chord"]
+
+
+def test_rows_are_the_sweeps_of_the_grid_first_parameter_slowest():
+    frame = orvane.study({"r1": [2, 5.8], "b": [9.471, 8, 7]}, lambert=True, h=20)
+    assert list(frame.columns[:3]) == ["r1", "b", "c"]
+    assert list(frame.columns[-5:]) == ["target_percent", "source_percent", "limits_percent",
+                                        "reflector_percent", "messages"]
+    for row, (r1, b) in zip(frame.itertuples(index=False), [(2, 9.471), (2, 8), (2, 7),
+                                                           (5.8, 9.471), (5.8, 8), (5.8, 7)]):
+        assert (row.r1, row.b) == (r1, b)
+        try:
+            expected = orvane.sweep(r1=r1, b=b, lambert=True, h=20)
+        except orvane.SetupError as refused:
+            assert row.messages == "; ".join(refused.messages)
+            assert all(math.isnan(getattr(row, name)) for name in SWEEP_FIGURES)
+            continue
+        assert row.messages == ""
+        assert [getattr(row, name) for name in SWEEP_FIGURES] == \
+            [expected[name] for name in SWEEP_FIGURES]
+        assert row.target_percent == 100 * expected["target"] / expected["total"]
+
+
+def test_analyse_rows_are_the_analyses_of_their_points():
+    options = dict(rod="dielectric", rays=3000, seed=5)
+    frame = orvane.study({"rod_index": [1.4, 1.8], "end_refl": [0.5, 0.9]}, model="analyse",
+                         **options)
+    assert list(frame.columns[:2]) == ["rod-index", "end-refl"]
+    for row in frame.itertuples(index=False):
+        expected = orvane.analyse(rod_index=row[0], end_refl=row[1], threads=1, **options)
+        assert (row.rod, row.rod_half_width) == expected["rod"]
+        assert (row.escaped, row.escaped_half_width) == expected["escaped"]
+        assert row.cv == expected["uniformity"]["cv"]
+
+
+BATCH_STUDIES = {
+    # linspace steps such as 2.9000000000000004 are rounded to 15 digits, as the grid rounds
+    "sweep over r2 and r1, refused points included": (
+        ["--vary", "r2=1.5:3.5:21", "--vary", "r1=2:6:3", "--lambert"],
+        dict(vary={"r2": numpy.linspace(1.5, 3.5, 21), "r1": [2, 4, 6]}, lambert=True)),
+    "analyse of a dielectric rod over its index": (
+        ["--model", "analyse", "--vary", "rod-index=1.4:2:4", "--rod", "dielectric", "--rays",
+         "3000", "--seed", "9"],
+        dict(vary={"rod_index": numpy.linspace(1.4, 2, 4)}, model="analyse", rod="dielectric",
+             rays=3000, seed=9)),
+}
+
+
+@pytest.mark.parametrize("options, study", BATCH_STUDIES.values(), ids=BATCH_STUDIES.keys())
+def test_frame_equals_the_batch_csv(batch, tmp_path, options, study):
+    csv = tmp_path / "study.csv"
+    status, _ = batch.run("study", *options, "--csv", str(csv), "--quiet")
+    assert status == 0
+    # empty cells: NaN where a point has no figures, "" where it has no messages
+    expected = pandas.read_csv(csv, float_precision="round_trip", dtype={"messages": str})
+    expected = expected.astype({name: "float64" for name in expected.columns[:-1]})
+    expected["messages"] = expected["messages"].fillna("")
+    pandas.testing.assert_frame_equal(orvane.study(**study), expected, check_exact=True)
