@@ -1,5 +1,6 @@
 """Checks of the arguments and the texts they become, as they would be typed into the window."""
 
+import math
 import numbers
 
 import numpy
@@ -31,21 +32,29 @@ def number_text(name, value):
     are not finite (or ints beyond the doubles) give texts the window refuses as it would
     refuse them typed: "nan", "inf", "-inf", or the int's digits.
     """
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError(f"{name} must be a real number, not {_type_name(value)}")
-    if isinstance(value, numbers.Integral):
-        whole = int(value)
-        try:
-            return str(whole)
-        except ValueError:  # more digits than Python writes: beyond every double anyway
-            return "inf" if whole > 0 else "-inf"
+    if type(value) is float and math.isfinite(value):  # the common cases without the ABCs
+        return _orvane.shortest_text(value)
+    if type(value) is not int:
+        if isinstance(value, bool) or not isinstance(value, numbers.Real):
+            raise TypeError(f"{name} must be a real number, not {_type_name(value)}")
+        if not isinstance(value, numbers.Integral):
+            return _real_text(value)
+    whole = int(value)
+    try:
+        return str(whole)
+    except ValueError:  # more digits than Python writes: beyond every double anyway
+        return "inf" if whole > 0 else "-inf"
+
+
+def _real_text(value):
+    """The text of a real number that is not an int: its float's shortest round trip."""
     try:
         number = float(value)
     except OverflowError:
         return "inf" if value > 0 else "-inf"
-    if number != number:
+    if math.isnan(number):
         return "nan"
-    if number in (float("inf"), float("-inf")):
+    if math.isinf(number):
         return "inf" if number > 0 else "-inf"
     return _orvane.shortest_text(number)
 
