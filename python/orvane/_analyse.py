@@ -20,7 +20,10 @@ def _optional_real(name, value):
         return None
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a real number or None, not {type(value).__name__}")
-    return float(value)
+    try:
+        return float(value)
+    except OverflowError:  # an int or a fraction beyond the doubles
+        raise ValueError(f"{name} must be a finite number") from None
 
 
 def analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_rays, seed,

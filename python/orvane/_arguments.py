@@ -71,7 +71,10 @@ def whole_number(name, value, low, high):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a whole number, not {_type_name(value)}")
     if not isinstance(value, numbers.Integral):
-        number = float(value)
+        try:
+            number = float(value)
+        except OverflowError:  # a fraction beyond the doubles: beyond every range here
+            raise ValueError(f"{name} must be from {low} to {high}") from None
         if number != number or number in (float("inf"), float("-inf")) or number != int(number):
             raise ValueError(f"{name} must be a whole number, not {value!r}")
         value = int(number)
