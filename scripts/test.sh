@@ -10,7 +10,8 @@ preset="${1:-default}"
 cmake --preset "$preset"
 if [ "$preset" = tsan ]; then
     # only the tests that run several threads (CTest label "threads")
-    cmake --build --preset tsan --target analysis_test study_run_test optimiser_test
+    cmake --build --preset tsan --target analysis_test analysis_background_test study_run_test \
+        optimiser_test
 else
     cmake --build --preset "$preset"
 fi

@@ -2,57 +2,41 @@
 
 #include <QMetaObject>
 
-#include <exception>
-#include <memory>
+#include <utility>
 
 AnalysisWorker::AnalysisWorker(QObject* parent) : QObject(parent) {}
 
-AnalysisWorker::~AnalysisWorker() {
-    cancel_ = true;
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+AnalysisWorker::~AnalysisWorker() = default;
 
 void AnalysisWorker::Start(const CavityState& s, bool oval, const AnalysisOptions& options) {
     if (running_) {
         return;
     }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
     running_ = true;
-    cancel_ = false;
-    thread_ = std::thread([this, s, oval, options] {
-        const auto progress = [this](const AnalysisProgress& p) {
+    background_.Start(
+        s, oval, options,
+        [this](const AnalysisProgress& p) {
             QMetaObject::invokeMethod(
                 this, [this, p] { emit Progressed(p.raysTraced, p.raysPlanned); },
                 Qt::QueuedConnection);
-        };
-        try {
-            auto result =
-                std::make_shared<AnalysisResult>(Analyse(s, oval, options, progress, &cancel_));
+        },
+        [this](AnalysisOutcome outcome) {
             QMetaObject::invokeMethod(
-                this, [this, result] { End(result.get(), {}); }, Qt::QueuedConnection);
-        } catch (const std::exception& e) {
-            const QString problem = QString::fromStdString(e.what());
-            QMetaObject::invokeMethod(
-                this, [this, problem] { End(nullptr, problem); }, Qt::QueuedConnection);
-        }
-    });
+                this, [this, outcome = std::move(outcome)] { End(outcome); }, Qt::QueuedConnection);
+        });
 }
 
 void AnalysisWorker::Cancel() {
-    cancel_ = true;
+    background_.Cancel();
 }
 
-void AnalysisWorker::End(const AnalysisResult* result, const QString& problem) {
-    thread_.join();
+void AnalysisWorker::End(const AnalysisOutcome& outcome) {
+    background_.Join();
     running_ = false;
-    if (result) {
-        result_ = *result;
+    if (outcome.result) {
+        result_ = *outcome.result;
         emit Finished();
     } else {
-        emit Failed(problem);
+        emit Failed(QString::fromStdString(outcome.problem));
     }
 }

@@ -1,17 +1,14 @@
 #pragma once
 
-// The physical analysis on a worker thread: started from the window's thread, it reports
-// its progress and its end there through queued calls, so the window never waits for it.
-// Cancel sets the analysis's cancel flag, which it checks between blocks of rays.
+// The physical analysis on a worker thread (a BackgroundAnalysis): started from the window's
+// thread, it reports its progress and its end there through queued calls, so the window never
+// waits for it. Cancel sets the analysis's cancel flag, which it checks between blocks of rays.
 
-#include "analysis/analysis.h"
+#include "analysis/background.h"
 #include "cavity/cavity_state.h"
 
 #include <QObject>
 #include <QString>
-
-#include <atomic>
-#include <thread>
 
 class AnalysisWorker : public QObject {
     Q_OBJECT
@@ -41,10 +38,9 @@ class AnalysisWorker : public QObject {
 
   private:
     /// Back on the window's thread: joins the worker and tells the end.
-    void End(const AnalysisResult* result, const QString& problem);
+    void End(const AnalysisOutcome& outcome);
 
-    std::thread thread_;
-    std::atomic<bool> cancel_{false};
+    BackgroundAnalysis background_;
     bool running_ = false;
     AnalysisResult result_;
 };
