@@ -6,6 +6,7 @@
 #include "raytrace/sweep.h"
 #include "window/message_seam.h"
 #include "window/orvane_unit1.h"
+#include "window/picture_menu.h"
 #include "window/toolkit.h"
 
 #include <QCheckBox>
@@ -56,23 +57,6 @@ bool SameBits(double x, double y) {
     return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
-bool SameState(const CavityState& x, const CavityState& y) {
-    const double xs[] = {x.SemiMajor,    x.SemiMinor,    x.FocalHalf,           x.SourceRadius,
-                         x.TargetRadius, x.SourceShift,  x.TargetShift,         x.CavityHeight,
-                         x.WallRefl,     x.EndRefl,      x.LostToSource,        x.AbsorbedByTarget,
-                         x.TotalEmitted, x.LostToLimits, x.AbsorbedByReflector, x.ChordSum};
-    const double ys[] = {y.SemiMajor,    y.SemiMinor,    y.FocalHalf,           y.SourceRadius,
-                         y.TargetRadius, y.SourceShift,  y.TargetShift,         y.CavityHeight,
-                         y.WallRefl,     y.EndRefl,      y.LostToSource,        y.AbsorbedByTarget,
-                         y.TotalEmitted, y.LostToLimits, y.AbsorbedByReflector, y.ChordSum};
-    for (std::size_t i = 0; i < std::size(xs); ++i) {
-        if (!SameBits(xs[i], ys[i])) {
-            return false;
-        }
-    }
-    return x.CutoffOn == y.CutoffOn;
-}
-
 bool SameParameters(const CavityState& x, const CavityState& y) {
     CavityState a = x;
     CavityState b = y;
@@ -105,6 +89,23 @@ QString MessageList(const std::vector<ShownMessage>& shown) {
 }
 
 } // namespace
+
+bool SameState(const CavityState& x, const CavityState& y) {
+    const double xs[] = {x.SemiMajor,    x.SemiMinor,    x.FocalHalf,           x.SourceRadius,
+                         x.TargetRadius, x.SourceShift,  x.TargetShift,         x.CavityHeight,
+                         x.WallRefl,     x.EndRefl,      x.LostToSource,        x.AbsorbedByTarget,
+                         x.TotalEmitted, x.LostToLimits, x.AbsorbedByReflector, x.ChordSum};
+    const double ys[] = {y.SemiMajor,    y.SemiMinor,    y.FocalHalf,           y.SourceRadius,
+                         y.TargetRadius, y.SourceShift,  y.TargetShift,         y.CavityHeight,
+                         y.WallRefl,     y.EndRefl,      y.LostToSource,        y.AbsorbedByTarget,
+                         y.TotalEmitted, y.LostToLimits, y.AbsorbedByReflector, y.ChordSum};
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        if (!SameBits(xs[i], ys[i])) {
+            return false;
+        }
+    }
+    return x.CutoffOn == y.CutoffOn;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Choices from bytes
@@ -162,6 +163,7 @@ WindowDriver::WindowDriver(TForm1& form, RecordingSeam& seam, Choices& choices,
                            double handlerBoundSeconds)
     : form_(form), seam_(seam), ch_(choices), bound_(handlerBoundSeconds) {
     atSetup_ = QStringLiteral("(the starting texts)");
+    Menu().SetFileChooser(&files_);
 }
 
 QLineEdit* WindowDriver::Edit(const QString& name) const {
@@ -841,16 +843,7 @@ void WindowDriver::Press(const char* button) {
 
     const std::vector<ShownMessage> shown = NewMessages(before);
     stats_.messages += static_cast<long>(shown.size());
-    for (const ShownMessage& m : shown) {
-        const bool known =
-            (m.caption == QLatin1String("WARNING") && m.icon == MessageIcon::Error &&
-             !m.errorReport) ||
-            (m.caption == QLatin1String("ERROR:") && m.icon == MessageIcon::None &&
-             !m.errorReport) ||
-            (m.caption == QLatin1String("Error") && m.icon == MessageIcon::Error && m.errorReport);
-        Require(known && !m.text.isEmpty(),
-                QStringLiteral("a message box of an unknown kind: %1").arg(MessageLine(m)));
-    }
+    RequireKnownMessages(shown);
 
     if (!enabled) {
         CheckNothingChanged(before, "a disabled button");
@@ -866,6 +859,19 @@ void WindowDriver::Press(const char* button) {
         CheckReset(before, shown);
     } else {
         CheckPanel(before, shown);
+    }
+}
+
+void WindowDriver::RequireKnownMessages(const std::vector<ShownMessage>& shown) const {
+    for (const ShownMessage& m : shown) {
+        const bool known =
+            (m.caption == QLatin1String("WARNING") && m.icon == MessageIcon::Error &&
+             !m.errorReport) ||
+            (m.caption == QLatin1String("ERROR:") && m.icon == MessageIcon::None &&
+             !m.errorReport) ||
+            (m.caption == QLatin1String("Error") && m.icon == MessageIcon::Error && m.errorReport);
+        Require(known && !m.text.isEmpty(),
+                QStringLiteral("a message box of an unknown kind: %1").arg(MessageLine(m)));
     }
 }
 
@@ -1383,7 +1389,10 @@ void WindowDriver::Step() {
         Calculate,
         Boxes,
         Point,
-        Paint
+        Paint,
+        SaveFile,
+        OpenFile,
+        Analysis
     };
     struct Weighted {
         Action action;
@@ -1392,11 +1401,12 @@ void WindowDriver::Step() {
     // In the OK state the user mostly prepares a cavity and presses OK; in the Raytrace state
     // the user sweeps, changes the sweep options and resets. The panel works in both.
     static const Weighted kOkState[] = {
-        {Profile, 22},   {Parameter, 16}, {Boundary, 6}, {Setup, 24}, {Reset, 2}, {PanelCase, 6},
-        {PanelField, 4}, {Calculate, 7},  {Boxes, 7},    {Point, 4},  {Paint, 2}};
-    static const Weighted kRaytraceState[] = {{Run, 36},      {Reset, 10},    {Boxes, 14},
-                                              {Point, 13},    {PanelCase, 7}, {PanelField, 4},
-                                              {Calculate, 9}, {Paint, 2},     {Parameter, 5}};
+        {Profile, 22},  {Parameter, 16}, {Boundary, 6},  {Setup, 24},  {Reset, 2},
+        {PanelCase, 6}, {PanelField, 4}, {Calculate, 7}, {Boxes, 7},   {Point, 4},
+        {Paint, 2},     {SaveFile, 3},   {OpenFile, 5},  {Analysis, 1}};
+    static const Weighted kRaytraceState[] = {
+        {Run, 36},      {Reset, 10}, {Boxes, 14},    {Point, 13},   {PanelCase, 7}, {PanelField, 4},
+        {Calculate, 9}, {Paint, 2},  {Parameter, 5}, {SaveFile, 2}, {OpenFile, 1},  {Analysis, 5}};
 
     ++stats_.steps;
     stats_.lastPressSeconds = 0;
@@ -1450,6 +1460,15 @@ void WindowDriver::Step() {
         break;
     case Paint:
         Repaint();
+        break;
+    case SaveFile:
+        SaveDesign(), pressed = true;
+        break;
+    case OpenFile:
+        OpenDesignFile(), pressed = true;
+        break;
+    case Analysis:
+        RunAnalysis(), pressed = true;
         break;
     }
     if (!pressed) {

@@ -7,9 +7,11 @@
 // fuzzer's bytes (window_libfuzzer).
 
 #include "cavity/cavity_state.h"
+#include "window/file_chooser.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +24,7 @@
 
 class TForm1;
 class RecordingSeam;
+class PictureMenu;
 class QLineEdit;
 struct ShownMessage;
 
@@ -66,6 +69,15 @@ class ByteChoices : public Choices {
     std::size_t pos_ = 0;
 };
 
+/// File names prepared by the driver in place of the file dialogs.
+class PreparedFiles : public FileChooser {
+  public:
+    QString SavePath(QWidget*, const FileKind&) override { return save; }
+    QString OpenPath(QWidget*, const FileKind&) override { return open; }
+    QString save;
+    QString open;
+};
+
 /// An invariant that did not hold.
 struct Violation {
     std::string what;
@@ -88,6 +100,16 @@ struct DriverStats {
     long repaints = 0;
     long plainSweepComparisons = 0;
     long repeatedSweeps = 0;
+    long designSaves = 0;        ///< designs saved and read back
+    long designsReopened = 0;    ///< saved designs opened over other texts
+    long designFiles = 0;        ///< generated design files opened
+    long designFilesRefused = 0; ///< of those, refused with a box
+    long designSavesRefused = 0; ///< saves to a place that cannot be written
+    long analyses = 0;           ///< analysis dialogs opened
+    long analysesFinished = 0;   ///< runs that ended with their figures
+    long analysesCancelled = 0;  ///< runs that ended cancelled
+    long analysesClosed = 0;     ///< dialogs closed while their run went on
+    long analysisOptionsRefused = 0;
     double slowestSeconds = 0;
     std::string slowestStep;
     double lastPressSeconds = 0; ///< of the most recent press, 0 for a step without one
@@ -133,6 +155,15 @@ class WindowDriver {
     void SetBoxes();
     void Press(const char* button);
     void Repaint();
+    // the picture menu's actions (menu_actions.cpp)
+    void SaveDesign();
+    void OpenDesignFile();
+    void RunAnalysis();
+    PictureMenu& Menu() const;
+    /// Runs `action` as a handler: timed, under the watchdog, its boxes checked.
+    void Handle(const QString& what, const std::function<void()>& action);
+    void RequireKnownMessages(const std::vector<ShownMessage>& shown) const;
+    QString DesignFieldText(const char* key);
 
     // texts
     QString Number(double v);
@@ -178,7 +209,13 @@ class WindowDriver {
     // the inputs and labels of the last sweep that wrote its labels
     std::string lastSweepInputs_;
     QStringList lastSweepLabels_;
+    // design files and the analysis dialog's files
+    QTemporaryDir dir_;
+    PreparedFiles files_;
 };
+
+/// True when the two states hold the same numbers, bit for bit, and the same Cutoff.
+bool SameState(const CavityState& x, const CavityState& y);
 
 /// The text with control characters escaped and the middle of a long text left out.
 std::string Shown(const QString& text);

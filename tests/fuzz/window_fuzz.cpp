@@ -1,5 +1,6 @@
-// Seeded random driver for the main window: generated texts, check boxes and button presses in
-// random order, with the window's invariants checked after every step.
+// Seeded random driver for the main window: generated texts, check boxes, button presses, design
+// files saved and opened, and physical analyses, in random order, with the window's invariants
+// checked after every step.
 //
 //   window_fuzz [--seed N] [--steps N] [--seconds S] [--bound S] [--slow S] [--trace]
 //
@@ -253,6 +254,14 @@ int main(int argc, char** argv) {
     std::printf("  message boxes %ld, repaints %ld\n", st.messages, st.repaints);
     std::printf("  automatic sweeps compared with one RayTrace per ray %ld; repeated sweeps %ld\n",
                 st.plainSweepComparisons, st.repeatedSweeps);
+    std::printf("  designs saved and read back %ld, opened again over other texts %ld, saves "
+                "refused %ld\n",
+                st.designSaves, st.designsReopened, st.designSavesRefused);
+    std::printf("  design files opened %ld: %ld refused\n", st.designFiles, st.designFilesRefused);
+    std::printf("  analyses %ld: %ld finished, %ld cancelled, %ld dialogs closed while running, "
+                "%ld with options refused\n",
+                st.analyses, st.analysesFinished, st.analysesCancelled, st.analysesClosed,
+                st.analysisOptionsRefused);
     std::printf("  slowest handler: %.3f s (%s)\n", st.slowestSeconds, st.slowestStep.c_str());
     return 0;
 }
