@@ -318,8 +318,10 @@ void WindowDriver::RunAnalysis() {
         type("rodIndex", pick(kIndices, kBadIndices));
         type("rodAbsorption", pick(kAbsorptions, kBadAbsorptions));
     }
-    // a run that may take long is never waited for to its end
-    const bool mayBeLong = byRays ? std::strlen(rays) > 6 : std::strtod(error, nullptr) < 0.006;
+    // a run that may take long (above 20,000 rays, or a small target error) is never waited
+    // for to its end
+    const bool mayBeLong =
+        byRays ? std::strtod(rays, nullptr) > 20000 : std::strtod(error, nullptr) < 0.006;
     const auto ending = ch_.Below(4);
     static const int kWaits[] = {0, 1, 5, 20, 60};
     const int wait = ch_.Pick(kWaits);
