@@ -2,7 +2,9 @@
 // every progress report, whether the run finishes, is cancelled at any moment, cannot run, or
 // its owner goes away first. The ThreadSanitizer build runs this test (label "threads").
 //
-// Cancel moments come from a seeded engine; a failure prints the round and the seed.
+// Cancel moments come from a seeded engine; a failure prints the round and the seed. Longer runs
+// by hand take other seeds from ORVANE_SEED:
+//   for s in $(seq 1 100); do ORVANE_SEED=$s analysis_background_test || break; done
 #include "analysis/background.h"
 #include "tests/support/cavities.h"
 
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -105,7 +108,8 @@ TEST(BackgroundAnalysis, ACavityThatCannotRunEndsWithItsProblem) {
 // the next run started on the same object: each run ends once, either whole with the direct
 // run's figures or cancelled with fewer rays.
 TEST(BackgroundAnalysis, CancelAtAnyMoment) {
-    const std::uint64_t seed = 20261217;
+    const char* given = std::getenv("ORVANE_SEED");
+    const std::uint64_t seed = given ? std::strtoull(given, nullptr, 10) : 20261217;
     std::mt19937_64 rng(seed);
     const AnalysisOptions whole = Options(64 * kBlockRays, 1);
     const AnalysisResult direct = Analyse(DefaultCavity(), false, whole);
