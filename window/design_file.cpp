@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -57,6 +58,14 @@ QByteArray DesignJson(const Design& design) {
 }
 
 std::optional<Design> ParseDesign(const QByteArray& json, QString& problem) {
+    // The JSON reader takes a backslash before any byte as that byte's Latin-1 character, so
+    // a byte that is not UTF-8 after a backslash would come in as another text: the whole file
+    // must be UTF-8 first.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    if (const QString text = utf8(json); utf8.hasError()) {
+        problem = QStringLiteral("it is not UTF-8 text");
+        return std::nullopt;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -43,6 +43,12 @@ QByteArray With(const char* key, const QJsonValue& value) {
     return Json(object);
 }
 
+// A good design whose text at `key` is the raw bytes `text`, written as they are.
+QByteArray WithBytes(const char* key, const QByteArray& text) {
+    QByteArray json = With(key, "@@@");
+    return json.replace("\"@@@\"", "\"" + text + "\"");
+}
+
 // A good design padded with blanks to exactly `size` bytes.
 QByteArray PaddedTo(qint64 size) {
     QByteArray json = QJsonDocument(GoodObject()).toJson(QJsonDocument::Compact);
@@ -165,6 +171,14 @@ void DesignFileTest::badFile_data() {
                                << "it is not JSON";
     QTest::newRow("an array") << QByteArray("[\"10.71\"]") << "d.json"
                               << "it is not a JSON object";
+    // bytes that are not UTF-8 in a text, after a backslash too (read as U+00C3 by the JSON
+    // reader alone)
+    QTest::newRow("a byte not UTF-8") << WithBytes("npnt", "8\xff") << "d.json"
+                                      << "it is not UTF-8 text";
+    QTest::newRow("a byte not UTF-8 after a backslash") << WithBytes("npnt", "8\\\xc3") << "d.json"
+                                                        << "it is not UTF-8 text";
+    QTest::newRow("a surrogate in UTF-8") << WithBytes("a", "\xed\xa0\x80") << "d.json"
+                                          << "it is not UTF-8 text";
     for (const char* key : {"a", "b", "r1", "r2", "refl", "end_refl", "h", "d1", "d2", "npnt",
                             "auto", "lambert", "cutoff", "oval", "version"}) {
         QTest::addRow("no %s", key)
