@@ -383,8 +383,10 @@ void WindowDriver::RunAnalysis() {
                                      f.caps.value, f.escaped.value, f.limit.value};
             double sum = 0;
             for (const double v : values) {
-                Require(std::isfinite(v) && v >= 0 && v <= 1,
-                        QStringLiteral("a fraction of the analysis is %1").arg(v));
+                // a fraction is a sum of shares of the rays' power: 1 to rounding when one
+                // fate takes every ray
+                Require(std::isfinite(v) && v >= 0 && v <= 1 + 1e-12,
+                        QStringLiteral("a fraction of the analysis is %1").arg(v, 0, 'g', 17));
                 sum += v;
             }
             Require(r.rays > 0 && std::fabs(sum - 1) < 1e-9,
