@@ -94,30 +94,6 @@ PictureMenu& WindowDriver::Menu() const {
     return *menu;
 }
 
-void WindowDriver::Handle(const QString& what, const std::function<void()>& action) {
-    Log(what);
-    const std::string description = what.toStdString();
-    if (beforePress) {
-        beforePress(description);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (afterPress) {
-        afterPress();
-    }
-    stats_.lastPressSeconds = seconds;
-    if (seconds > stats_.slowestSeconds) {
-        stats_.slowestSeconds = seconds;
-        stats_.slowestStep = description;
-    }
-    Require(seconds <= bound_, QStringLiteral("%1 took %2 s, more than the bound of %3 s")
-                                   .arg(what)
-                                   .arg(seconds)
-                                   .arg(bound_));
-}
-
 QString WindowDriver::DesignFieldText(const char* key) {
     if (QLatin1String(key) == QLatin1String("npnt")) {
         return Edit6Text();
@@ -146,9 +122,7 @@ void WindowDriver::SaveDesign() {
     files_.save = path;
     Handle(QStringLiteral("save design to %1").arg(QFileInfo(path).fileName()),
            [this] { Menu().SaveDesign(); });
-    const std::vector<ShownMessage> shown = NewMessages(before);
-    stats_.messages += static_cast<long>(shown.size());
-    RequireKnownMessages(shown);
+    const std::vector<ShownMessage> shown = CheckedMessages(before);
     const Snapshot after = Take();
     Require(after.texts == before.texts && SameState(after.state, before.state) &&
                 after.black == before.black && DesignOf(form_) == held,
@@ -183,8 +157,7 @@ void WindowDriver::SaveDesign() {
     files_.open = path;
     Handle(QStringLiteral("open design %1").arg(QFileInfo(path).fileName()),
            [this] { Menu().OpenDesign(); });
-    const std::vector<ShownMessage> reopened = NewMessages(typed);
-    stats_.messages += static_cast<long>(reopened.size());
+    const std::vector<ShownMessage> reopened = CheckedMessages(typed);
     Require(reopened.empty(),
             QStringLiteral("opening the saved design showed %1").arg(Boxes(reopened)));
     Require(DesignOf(form_) == held, QStringLiteral("the saved design came back otherwise: %1")
@@ -218,9 +191,7 @@ void WindowDriver::OpenDesignFile() {
     files_.open = path;
     Handle(QStringLiteral("open design file: %1, %2 bytes").arg(kind).arg(file.bytes.size()),
            [this] { Menu().OpenDesign(); });
-    const std::vector<ShownMessage> shown = NewMessages(before);
-    stats_.messages += static_cast<long>(shown.size());
-    RequireKnownMessages(shown);
+    const std::vector<ShownMessage> shown = CheckedMessages(before);
     ++stats_.designFiles;
     const Snapshot after = Take();
     Require(SameState(after.state, before.state) && after.black == before.black &&
@@ -260,8 +231,7 @@ void WindowDriver::RunAnalysis() {
     if (InOk()) {
         Handle(QStringLiteral("physical analysis (OK state)"),
                [this] { Menu().PhysicalAnalysis(); });
-        const std::vector<ShownMessage> shown = NewMessages(before);
-        stats_.messages += static_cast<long>(shown.size());
+        const std::vector<ShownMessage> shown = CheckedMessages(before);
         Require(OneBoxStarting(shown, QStringLiteral("Press OK first")),
                 QStringLiteral("the analysis in the OK state showed %1").arg(Boxes(shown)));
         return;
@@ -414,9 +384,7 @@ void WindowDriver::RunAnalysis() {
         QCoreApplication::processEvents();
     }
     Require(!dialog, QStringLiteral("the closed analysis dialog stayed"));
-    const std::vector<ShownMessage> shown = NewMessages(before);
-    stats_.messages += static_cast<long>(shown.size());
-    RequireKnownMessages(shown);
+    const std::vector<ShownMessage> shown = CheckedMessages(before);
     const Snapshot after = Take();
     Require(after.texts == before.texts && SameState(after.state, before.state) &&
                 after.black == before.black && after.boxes[0] == before.boxes[0] &&

@@ -819,31 +819,10 @@ void WindowDriver::Press(const char* button) {
         atSetup_ = fields.join(' ') + QStringLiteral(" | ") + boxes.join(' ');
         sinceSetup_.clear();
     }
-    Log(what);
+    Handle(what,
+           [this, button] { form_.findChild<QPushButton*>(QString::fromLatin1(button))->click(); });
 
-    const std::string description = what.toStdString();
-    if (beforePress) {
-        beforePress(description);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    form_.findChild<QPushButton*>(QString::fromLatin1(button))->click();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (afterPress) {
-        afterPress();
-    }
-    stats_.lastPressSeconds = seconds;
-    if (seconds > stats_.slowestSeconds) {
-        stats_.slowestSeconds = seconds;
-        stats_.slowestStep = description;
-    }
-    Require(seconds <= bound_, QStringLiteral("the handler took %1 s, more than the bound of %2 s")
-                                   .arg(seconds)
-                                   .arg(bound_));
-
-    const std::vector<ShownMessage> shown = NewMessages(before);
-    stats_.messages += static_cast<long>(shown.size());
-    RequireKnownMessages(shown);
+    const std::vector<ShownMessage> shown = CheckedMessages(before);
 
     if (!enabled) {
         CheckNothingChanged(before, "a disabled button");
@@ -862,7 +841,33 @@ void WindowDriver::Press(const char* button) {
     }
 }
 
-void WindowDriver::RequireKnownMessages(const std::vector<ShownMessage>& shown) const {
+void WindowDriver::Handle(const QString& what, const std::function<void()>& action) {
+    Log(what);
+    const std::string description = what.toStdString();
+    if (beforePress) {
+        beforePress(description);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (afterPress) {
+        afterPress();
+    }
+    stats_.lastPressSeconds = seconds;
+    if (seconds > stats_.slowestSeconds) {
+        stats_.slowestSeconds = seconds;
+        stats_.slowestStep = description;
+    }
+    Require(seconds <= bound_, QStringLiteral("%1 took %2 s, more than the bound of %3 s")
+                                   .arg(what)
+                                   .arg(seconds)
+                                   .arg(bound_));
+}
+
+std::vector<ShownMessage> WindowDriver::CheckedMessages(const Snapshot& before) {
+    const std::vector<ShownMessage> shown = NewMessages(before);
+    stats_.messages += static_cast<long>(shown.size());
     for (const ShownMessage& m : shown) {
         const bool known =
             (m.caption == QLatin1String("WARNING") && m.icon == MessageIcon::Error &&
@@ -873,6 +878,7 @@ void WindowDriver::RequireKnownMessages(const std::vector<ShownMessage>& shown) 
         Require(known && !m.text.isEmpty(),
                 QStringLiteral("a message box of an unknown kind: %1").arg(MessageLine(m)));
     }
+    return shown;
 }
 
 // The run state, the enabled states, and labels without "nan" or "inf".

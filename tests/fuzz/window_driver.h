@@ -162,7 +162,8 @@ class WindowDriver {
     PictureMenu& Menu() const;
     /// Runs `action` as a handler: timed, under the watchdog, its boxes checked.
     void Handle(const QString& what, const std::function<void()>& action);
-    void RequireKnownMessages(const std::vector<ShownMessage>& shown) const;
+    /// The boxes shown since `before`, counted, each of a kind the window shows.
+    std::vector<ShownMessage> CheckedMessages(const Snapshot& before);
     QString DesignFieldText(const char* key);
 
     // texts
