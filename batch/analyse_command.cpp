@@ -1,5 +1,6 @@
 #include "batch/analyse_command.h"
 
+#include "batch/arg_cursor.h"
 #include "batch/design_file_option.h"
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
@@ -189,34 +190,23 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
     std::optional<std::string> rod;
     bool impliesDielectric = false;
     bool raysGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help") {
+    ArgCursor cursor(args);
+    while (cursor.Next()) {
+        if (cursor.Argument() == "--help") {
             help = true;
             return std::nullopt;
         }
-        std::string option = args[i];
-        std::optional<std::string> inlineValue;
-        if (const auto eq = option.find('=');
-            option.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = option.substr(eq + 1);
-            option = option.substr(0, eq);
-        }
+        const std::string& option = cursor.Option();
         std::string value;
         auto takeValue = [&]() {
-            if (inlineValue) {
-                value = *inlineValue;
-                return true;
+            const std::optional<std::string> given = cursor.Value(error);
+            if (given) {
+                value = *given;
             }
-            if (i + 1 >= args.size()) {
-                error = "option " + option + " needs a value";
-                return false;
-            }
-            value = args[++i]; // taken verbatim, even when it starts with '-'
-            return true;
+            return given.has_value();
         };
         auto flag = [&](bool& target) {
-            if (inlineValue) {
-                error = "option " + option + " takes no value";
+            if (!cursor.Flag(error)) {
                 return false;
             }
             target = true;
@@ -275,7 +265,7 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
         }
         if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
             std::end(kValueOptions)) {
-            error = "unknown option '" + args[i] + "'";
+            error = "unknown option '" + cursor.Argument() + "'";
             return std::nullopt;
         }
         if (!takeValue()) {

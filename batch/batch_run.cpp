@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include "batch/arg_cursor.h"
 #include "batch/design_file_option.h"
 #include "cavity/setup.h"
 #include "window/design_form.h"
@@ -214,10 +215,10 @@ int RunHelper(const BatchArgs& args, std::ostream& out, std::ostream& err) {
 
 // A command with a parser of its own for the arguments after its name.
 template <typename Parsed>
-std::optional<BatchArgs>
-ParseWith(std::optional<Parsed> (*parse)(const std::vector<std::string>&, bool&, std::string&),
-          BatchArgs::Command command, Parsed BatchArgs::*member,
-          const std::vector<std::string>& args, std::string& error) {
+std::optional<BatchArgs> ParseWith(std::optional<Parsed> (*parse)(const std::vector<std::string>&,
+                                                                  bool&, std::string&),
+                                   BatchArgs::Command command, Parsed BatchArgs::*member,
+                                   const std::vector<std::string>& args, std::string& error) {
     bool help = false;
     std::optional<Parsed> parsed = parse({args.begin() + 1, args.end()}, help, error);
     if (!parsed && !help) {
@@ -321,33 +322,22 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
         return std::nullopt;
     }
 
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--help") {
+    ArgCursor cursor(args, 1);
+    while (cursor.Next()) {
+        if (cursor.Argument() == "--help") {
             result.command = BatchArgs::Command::Help;
             return result;
         }
-        std::string option = args[i];
-        std::optional<std::string> inlineValue;
-        if (const auto eq = option.find('=');
-            option.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = option.substr(eq + 1);
-            option = option.substr(0, eq);
-        }
+        const std::string& option = cursor.Option();
         auto takeValue = [&](std::string& value) {
-            if (inlineValue) {
-                value = *inlineValue;
-                return true;
+            const std::optional<std::string> given = cursor.Value(error);
+            if (given) {
+                value = *given;
             }
-            if (i + 1 >= args.size()) {
-                error = "option " + option + " needs a value";
-                return false;
-            }
-            value = args[++i]; // taken verbatim, even when it starts with '-'
-            return true;
+            return given.has_value();
         };
         auto flag = [&](bool& target) {
-            if (inlineValue) {
-                error = "option " + option + " takes no value";
+            if (!cursor.Flag(error)) {
                 return false;
             }
             target = true;
@@ -420,7 +410,7 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
             }
             result.picture = path;
         } else {
-            error = "unknown option '" + args[i] + "'";
+            error = "unknown option '" + cursor.Argument() + "'";
             ok = false;
         }
         if (!ok) {

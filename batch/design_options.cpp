@@ -45,38 +45,6 @@ std::string Duration(double seconds) {
 
 } // namespace
 
-bool ArgCursor::Next() {
-    if (next_ >= args_.size()) {
-        return false;
-    }
-    option_ = args_[next_++];
-    inline_.reset();
-    if (const auto eq = option_.find('='); option_.starts_with("--") && eq != std::string::npos) {
-        inline_ = option_.substr(eq + 1);
-        option_.resize(eq);
-    }
-    return true;
-}
-
-std::optional<std::string> ArgCursor::Value(std::string& error) {
-    if (inline_) {
-        return inline_;
-    }
-    if (next_ >= args_.size()) {
-        error = "option " + option_ + " needs a value";
-        return std::nullopt;
-    }
-    return args_[next_++];
-}
-
-bool ArgCursor::Flag(std::string& error) const {
-    if (inline_) {
-        error = "option " + option_ + " takes no value";
-        return false;
-    }
-    return true;
-}
-
 bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     const std::string& option = cursor.Option();
     CalculationInput& base = args.setup.base;

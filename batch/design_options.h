@@ -1,9 +1,10 @@
 #pragma once
 
-// What orvane-batch study and optimise share: reading their arguments, the options that type
+// What orvane-batch study and optimise share: the options that type
 // the cavity and choose the model (the analysis's own options are read by ParseAnalyseArgs),
 // the rows as JSON, the progress line, and files written whole or not at all.
 
+#include "batch/arg_cursor.h"
 #include "study/study_model.h"
 
 #include <QJsonArray>
@@ -15,29 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-/// The arguments after the command, one option at a time: "--name value", "--name=value" or
-/// a flag.
-class ArgCursor {
-  public:
-    explicit ArgCursor(const std::vector<std::string>& args) : args_(args) {}
-
-    /// Moves to the next option; false after the last.
-    bool Next();
-    /// The option's name: "--a" of "--a=3"; the argument itself when it is not an option.
-    const std::string& Option() const { return option_; }
-    /// The option's value, inline or the next argument (taken verbatim, even when it starts
-    /// with '-'); nothing, with `error` set, when there is none.
-    std::optional<std::string> Value(std::string& error);
-    /// True for a flag; false, with `error` set, when a value was given inline.
-    bool Flag(std::string& error) const;
-
-  private:
-    const std::vector<std::string>& args_;
-    std::size_t next_ = 0;
-    std::string option_;
-    std::optional<std::string> inline_;
-};
 
 /// The arguments study and optimise share.
 struct DesignArgs {
