@@ -1,0 +1,17 @@
+#pragma once
+
+// The numbers of a scene by path: "height", "wall.b", "lamps.0.x", "wall.points.3.1",
+// "caps.reflectance", "aperture.x", "tubes.0.inner". The same tables of keys serve the scene
+// file's reader and writer, studies and optimisation over scenes, and Python.
+
+#include "scene/scene.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The number at `path` in `scene`, or nullptr with `problem` saying why there is none.
+double* SceneNumber(Scene& scene, std::string_view path, std::string& problem);
+
+/// Every number path of `scene`, in the file's order.
+std::vector<std::string> SceneNumberPaths(const Scene& scene);
