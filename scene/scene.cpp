@@ -1,1 +1,27 @@
-// to be written
+#include "scene/scene.h"
+
+#include "scene/scene_names.h"
+
+const char* UnitName(LengthUnit unit) {
+    return NameOf(unit);
+}
+
+const char* EmissionName(Emission emission) {
+    return NameOf(emission);
+}
+
+const char* RodModelName(RodModel model) {
+    return NameOf(model);
+}
+
+const char* RodEndsName(RodEnds ends) {
+    return NameOf(ends);
+}
+
+const char* WallShapeName(WallShape shape) {
+    return NameOf(shape);
+}
+
+const char* BodyKindName(BodyKind kind) {
+    return NameOf(kind);
+}

@@ -6,6 +6,7 @@
 
 #include "scene/scene.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,3 +16,7 @@ double* SceneNumber(Scene& scene, std::string_view path, std::string& problem);
 
 /// Every number path of `scene`, in the file's order.
 std::vector<std::string> SceneNumberPaths(const Scene& scene);
+
+/// Calls `visit` with each number path of `scene` and the number there, in the file's order.
+void ForEachSceneNumber(const Scene& scene,
+                        const std::function<void(const std::string& path, double value)>& visit);

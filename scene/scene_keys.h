@@ -1,0 +1,173 @@
+#pragma once
+
+// The scene file's keys: one table per kind of object, each row a key's text and the member it
+// holds. The file's reader and writer and the numbers by path all work from these tables, so
+// each key is written here once, in the file's order.
+
+#include "scene/scene.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+/// The member a key holds: a number, an integer, an optional number, the wall's vertices or
+/// a name of one of the scene's enumerations.
+template <class T>
+using KeyMember = std::variant<double T::*, int T::*, std::optional<double> T::*,
+                               std::vector<Point2> T::*, LengthUnit T::*, Emission T::*,
+                               RodModel T::*, RodEnds T::*, WallShape T::*, BodyKind T::*>;
+
+/// Whether the file must give a key.
+enum class KeyNeed {
+    Required, ///< always
+    Optional, ///< never: when absent, the member keeps its type's default
+    Depends,  ///< as the object's named values say (Key::required)
+};
+
+/// One key of an object of type T.
+template <class T> struct Key {
+    std::string_view name;
+    KeyMember<T> member;
+    KeyNeed need = KeyNeed::Required;
+    /// With KeyNeed::Depends: whether the key is required for this object.
+    bool (*required)(const T&) = nullptr;
+    /// Whether the key is one of this object's at all (nullptr: always); a key that is not is
+    /// unknown in the file, is not written and has no path.
+    bool (*belongs)(const T&) = nullptr;
+};
+
+/// Where a key or element is: `where` and `key` joined by a dot ("lamps.0" and "x").
+inline std::string JoinPath(std::string_view where, std::string_view key) {
+    std::string path(where);
+    if (!path.empty()) {
+        path += '.';
+    }
+    path += key;
+    return path;
+}
+
+/// The type of the member a member pointer points to.
+template <class P> struct MemberTypeOf;
+template <class C, class M> struct MemberTypeOf<M C::*> { using type = M; };
+
+/// Whether `key` holds a name (one of the scene's enumerations).
+template <class T> constexpr bool IsNameKey(const Key<T>& key) {
+    return std::visit(
+        [](auto pointer) { return std::is_enum_v<typename MemberTypeOf<decltype(pointer)>::type>; },
+        key.member);
+}
+
+/// The row of `keys` named `name`, or nullptr.
+template <class T>
+constexpr const Key<T>* FindKey(std::span<const Key<T>> keys, std::string_view name) {
+    for (const Key<T>& key : keys) {
+        if (key.name == name) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+/// The name of the row of `keys` that holds `member` (empty when none does).
+template <class T, class M>
+constexpr std::string_view KeyName(std::span<const Key<T>> keys, M T::*member) {
+    for (const Key<T>& key : keys) {
+        if (const auto* held = std::get_if<M T::*>(&key.member); held && *held == member) {
+            return key.name;
+        }
+    }
+    return {};
+}
+
+/// Whether a key's presence depends on the object's named values (its shape, its model).
+template <class T> constexpr bool DependsOnNames(const Key<T>& key) {
+    return key.need == KeyNeed::Depends || key.belongs != nullptr;
+}
+
+/// Whether `key` is one of `object`'s keys.
+template <class T> constexpr bool Belongs(const Key<T>& key, const T& object) {
+    return key.belongs == nullptr || key.belongs(object);
+}
+
+/// Whether the file must give `key` for `object`.
+template <class T> constexpr bool Required(const Key<T>& key, const T& object) {
+    return key.need == KeyNeed::Required || (key.need == KeyNeed::Depends && key.required(object));
+}
+
+/// Whether a wall of this shape has semi-axes a and b.
+constexpr bool HasAxes(const WallSpec& wall) {
+    return wall.shape != WallShape::Polygon;
+}
+/// Whether a wall of this shape has vertices.
+constexpr bool HasPoints(const WallSpec& wall) {
+    return wall.shape == WallShape::Polygon;
+}
+/// Whether a rod's index and absorption are used (and so required).
+constexpr bool IsDielectric(const RodSpec& rod) {
+    return rod.model == RodModel::Dielectric;
+}
+
+// The top level, in the file's order: version, then kSceneKeys, then the objects and arrays.
+inline constexpr std::string_view kVersionKey = "version";
+inline constexpr std::string_view kCapsKey = "caps";
+inline constexpr std::string_view kWallKey = "wall";
+inline constexpr std::string_view kApertureKey = "aperture"; ///< optional object
+inline constexpr std::string_view kLampsKey = "lamps";
+inline constexpr std::string_view kRodsKey = "rods";
+inline constexpr std::string_view kTubesKey = "tubes"; ///< optional array
+
+inline constexpr Key<Scene> kSceneKeys[] = {
+    {"unit", &Scene::unit, KeyNeed::Optional},
+    {"height", &Scene::height},
+};
+
+inline constexpr Key<Scene> kCapsKeys[] = {
+    {"reflectance", &Scene::capsReflectance},
+};
+
+inline constexpr Key<WallSpec> kWallKeys[] = {
+    {"shape", &WallSpec::shape},
+    {"a", &WallSpec::a, KeyNeed::Depends, HasAxes, HasAxes},
+    {"b", &WallSpec::b, KeyNeed::Depends, HasAxes, HasAxes},
+    {"points", &WallSpec::points, KeyNeed::Depends, HasPoints, HasPoints},
+    {"reflectance", &WallSpec::reflectance},
+    {"diffuse", &WallSpec::diffuse, KeyNeed::Optional},
+};
+
+inline constexpr Key<Scene> kApertureKeys[] = {
+    {"x", &Scene::apertureX},
+};
+
+inline constexpr Key<LampSpec> kLampKeys[] = {
+    {"x", &LampSpec::x},
+    {"y", &LampSpec::y},
+    {"radius", &LampSpec::radius},
+    {"power", &LampSpec::power, KeyNeed::Optional},
+    {"emission", &LampSpec::emission, KeyNeed::Optional},
+    {"transmission", &LampSpec::transmission, KeyNeed::Optional},
+};
+
+inline constexpr Key<RodSpec> kRodKeys[] = {
+    {"x", &RodSpec::x},
+    {"y", &RodSpec::y},
+    {"radius", &RodSpec::radius},
+    {"model", &RodSpec::model},
+    {"index", &RodSpec::index, KeyNeed::Depends, IsDielectric},
+    {"absorption", &RodSpec::absorption, KeyNeed::Depends, IsDielectric},
+    {"end_faces", &RodSpec::ends, KeyNeed::Optional},
+};
+
+inline constexpr Key<TubeSpec> kTubeKeys[] = {
+    {"around", &TubeSpec::around},
+    {"body", &TubeSpec::body},
+    {"inner", &TubeSpec::inner},
+    {"outer", &TubeSpec::outer},
+    {"glass_index", &TubeSpec::glassIndex},
+    {"glass_absorption", &TubeSpec::glassAbsorption, KeyNeed::Optional},
+    {"fill_index", &TubeSpec::fillIndex},
+    {"fill_absorption", &TubeSpec::fillAbsorption, KeyNeed::Optional},
+};
