@@ -1,7 +1,9 @@
 #include "analysis/analysis.h"
 
+#include "analysis/classic_scene.h"
 #include "analysis/ray_walk.h"
 #include "cavity/setup.h"
+#include "scene/validate.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,27 +28,33 @@ long long NextCheckpoint(long long blocksDone) {
     return (blocksDone / kCheckpointStep + 1) * kCheckpointStep;
 }
 
-WalkScene SceneFor(const CavityState& s, bool oval, const AnalysisOptions& options) {
-    WalkScene scene;
-    scene.geometry = MakeGeometry(s, oval);
-    scene.lambert = options.emission == Emission::Lambert;
-    scene.dielectric = options.rod == RodModel::Dielectric;
-    scene.index = options.rodIndex;
-    scene.absorption = options.rodAbsorption;
-    return scene;
-}
-
-// Traces the `rays` rays of block `block`.
-TallySums TraceBlock(const WalkScene& scene, std::uint64_t seed, long long block, long long rays,
-                     RodDeposits& deposits) {
-    RandomStream random(seed, static_cast<std::uint64_t>(block));
-    TallySums sums;
+// Traces the `rays` rays of block `block`, each from its own stream (seed, ray index).
+TallySums TraceBlock(const TracedScene& scene, std::uint64_t seed, long long block,
+                     long long rays, RodDeposits& deposits) {
+    TallySums sums(scene.layout.Size());
     RayOutcome ray;
+    const long long first = block * kBlockRays;
     for (long long i = 0; i < rays; ++i) {
+        RandomStream random(seed, static_cast<std::uint64_t>(first + i));
         WalkRay(scene, random, ray, deposits);
         sums.Add(ray);
     }
     return sums;
+}
+
+// Which fates can happen in `scene`.
+void PossibleFates(const Scene& scene, bool possible[kFates]) {
+    possible[kRod] = true;
+    possible[kLamp] = true;
+    possible[kWall] = scene.wall.reflectance < 1;
+    possible[kCaps] = scene.capsReflectance < 1;
+    bool tubes = false;
+    for (const TubeSpec& t : scene.tubes) {
+        tubes = tubes || t.glassAbsorption > 0 || t.fillAbsorption > 0;
+    }
+    possible[kTubes] = tubes;
+    possible[kEscaped] = scene.apertureX.has_value();
+    possible[kLimit] = true;
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) {
@@ -120,36 +128,35 @@ int ThreadsFor(int requested) {
     return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& options,
-                       const AnalysisProgressCallback& progress, const std::atomic<bool>* cancel) {
-    if (std::string problem = OptionsProblem(options); !problem.empty()) {
-        throw std::invalid_argument(problem);
-    }
-    if (std::string problem = CavityProblem(s); !problem.empty()) {
-        throw std::invalid_argument(problem);
-    }
+namespace {
+
+// Traces a valid scene.
+AnalysisResult Trace(const Scene& given, const AnalysisOptions& options,
+                     const AnalysisProgressCallback& progress, const std::atomic<bool>* cancel) {
     const auto started = std::chrono::steady_clock::now();
 
     // Step: the scene, the threads and their deposits
-    const WalkScene scene = SceneFor(s, oval, options);
+    const TracedScene scene = TraceScene(given);
+    const RodSpec& firstRod = given.rods.front();
     const int threads = ThreadsFor(options.threads);
     const long long plannedRays = options.targetError ? options.maxRays : options.rays;
     const long long blocks = (plannedRays + kBlockRays - 1) / kBlockRays;
     const int slots = static_cast<int>(std::min<long long>(threads, blocks));
-    std::vector<RodDeposits> deposits(
-        slots, RodDeposits(scene.geometry, options.mapSize, options.rings, options.arrivalBins));
+    std::vector<RodDeposits> deposits(slots, RodDeposits(firstRod.x, firstRod.y, firstRod.radius,
+                                                         options.mapSize, options.rings,
+                                                         options.arrivalBins));
 
     // Step: the blocks, one group between two checkpoints at a time
     AnalysisResult result;
     result.targetReached = !options.targetError;
-    TallySums total;
+    TallySums total(scene.layout.Size());
     std::vector<TallySums> group;
     std::vector<char> finished;
     long long blocksDone = 0;
     while (blocksDone < blocks && !result.cancelled) {
         const long long first = blocksDone;
         const long long end = std::min(NextCheckpoint(first), blocks);
-        group.assign(end - first, TallySums{});
+        group.assign(end - first, TallySums(scene.layout.Size()));
         finished.assign(end - first, 0);
         std::atomic<long long> next{first};
         auto work = [&](int slot) {
@@ -200,16 +207,32 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
     f.lamp = MeanOf(total, kLamp);
     f.wall = MeanOf(total, kWall);
     f.caps = MeanOf(total, kCaps);
+    f.tubes = MeanOf(total, kTubes);
     f.escaped = MeanOf(total, kEscaped);
     f.limit = MeanOf(total, kLimit);
+    for (int i = 0; i < scene.layout.rods; ++i) {
+        result.bodies.rods.push_back(MeanOf(total, scene.layout.Rod(i)));
+    }
+    for (int i = 0; i < scene.layout.lamps; ++i) {
+        result.bodies.lamps.push_back(MeanOf(total, scene.layout.Lamp(i)));
+    }
+    for (int i = 0; i < scene.layout.tubes; ++i) {
+        result.bodies.tubes.push_back(MeanOf(total, scene.layout.Tube(i)));
+    }
+    for (int k = 0; k < 4; ++k) {
+        result.paths[k] = MeanOf(total, kPath0 + k);
+    }
+    result.firstArrival = MeanOf(total, kFirstArrival);
+    PossibleFates(given, result.possible);
     for (int slot = 1; slot < slots; ++slot) {
         deposits[0].Merge(deposits[slot]);
     }
     result.rodMap = MakeRodMapFigures(deposits[0]);
-    if (scene.dielectric) {
-        result.dielectric.reached = MeanOf(total, kReached);
-        result.dielectric.absorbedShare = RatioOf(total, kRod, kReached, total.rodTimesReached);
-        result.dielectric.meanPath = RatioOf(total, kAbsorbedPath, kRod, total.rodTimesPath);
+    bool dielectric = false;
+    for (const RodSpec& rod : given.rods) {
+        dielectric = dielectric || rod.model == RodModel::Dielectric;
+    }
+    if (firstRod.model == RodModel::Dielectric) {
         result.uniformity = result.rodMap.mapUniformity;
     } else {
         // a black rod absorbs at its surface: there is no map over its cross-section
@@ -219,6 +242,11 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
         result.rodMap.mapUniformity = {};
         result.uniformity = result.rodMap.arrivalUniformity;
     }
+    if (dielectric) {
+        result.dielectric.reached = MeanOf(total, kReached);
+        result.dielectric.absorbedShare = RatioOf(total, kRod, kReached, total.rodTimesReached);
+        result.dielectric.meanPath = RatioOf(total, kAbsorbedPath, kRod, total.rodTimesPath);
+    }
     result.rays = total.rays;
     result.seed = options.seed;
     result.threads = threads;
@@ -227,4 +255,38 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
     result.raysPerSecond =
         result.seconds > 0 ? static_cast<double>(total.rays) / result.seconds : 0;
     return result;
+}
+
+} // namespace
+
+AnalysisResult AnalyseScene(const Scene& scene, const AnalysisOptions& options,
+                            const AnalysisProgressCallback& progress,
+                            const std::atomic<bool>* cancel) {
+    Problems problems;
+    if (std::string problem = OptionsProblem(options); !problem.empty()) {
+        problems.push_back({ProblemKind::Range, problem});
+    }
+    for (Problem& p : ValidateScene(scene)) {
+        problems.push_back(std::move(p));
+    }
+    if (!problems.empty()) {
+        throw ProblemError(std::move(problems));
+    }
+    return Trace(scene, options, progress, cancel);
+}
+
+AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& options,
+                       const AnalysisProgressCallback& progress, const std::atomic<bool>* cancel) {
+    if (std::string problem = OptionsProblem(options); !problem.empty()) {
+        throw ProblemError(ProblemKind::Range, problem);
+    }
+    if (std::string problem = CavityProblem(s); !problem.empty()) {
+        throw ProblemError(ProblemKind::Range, problem);
+    }
+    // the setup has accepted the cavity: it is traced as it stands
+    return Trace(ClassicScene(s, oval, options), options, progress, cancel);
+}
+
+double UpperBound95(long long rays) {
+    return rays > 0 ? 3.0 / static_cast<double>(rays) : 0;
 }

@@ -1,49 +1,43 @@
 #pragma once
 
-// The physical analysis: a Monte Carlo of the pump cavity in three dimensions, with a black or
-// a dielectric rod, that reports where the lamp's power goes with 95% confidence half-widths
-// and where the rod absorbs it.
+// The physical analysis: a Monte Carlo of a pump cavity (a scene) in three dimensions that
+// reports where the lamps' power goes, with 95% confidence half-widths, and where the first rod
+// absorbs it.
 //
-// The cavity: the wall (ellipse or oval) and the end caps are specular mirrors of reflectivity
-// WallRefl and EndRefl; with Cutoff the plane x = d2 - c is an open aperture; the lamp emits
-// from its whole lateral surface and absorbs whatever comes back to it; the rod is either
-// black or a dielectric of index n (in a medium of index 1) absorbing alpha per unit length,
-// with Fresnel reflection and refraction at its surface and the end caps' mirrors at its ends.
+// The cavity: the wall and the end caps reflect (the wall specularly or diffusely); an optional
+// aperture plane is open; each lamp emits from its lateral surface or its volume and absorbs
+// what comes back to it (or lets part of it through); each rod is black or a dielectric of
+// index n absorbing alpha per unit length, with Fresnel reflection and refraction at its
+// surface; flow tubes add a fill and a glass, each with its index and absorption.
 //
-// Runs are reproducible: the rays are traced in blocks of kBlockRays, each block with its own
-// random stream from (seed, block index), and the blocks' sums are added in block order, so
-// the same options give the same figures, to the last digit, on any number of threads.
+// Runs are reproducible: every ray has its own random stream from (seed, ray index), so a ray
+// draws the same numbers in every design (common random numbers) and on every thread; the rays
+// are traced in blocks of kBlockRays, and the blocks' sums are added in block order, so the
+// same scene and options give the same figures, to the last digit, on any number of threads.
 
 #include "analysis/rod_map.h"
 #include "analysis/tally.h"
 #include "cavity/cavity_state.h"
+#include "scene/problem.h"
+#include "scene/scene.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-/// How the lamp's surface emits.
-enum class Emission {
-    Lambert,  ///< radiance uniform: directions cosine-weighted about the outward normal
-    Isotropic ///< directions uniform over the outward hemisphere
-};
-
-/// What the rod is.
-enum class RodModel {
-    Black,     ///< absorbs everything that reaches its surface
-    Dielectric ///< refracts, reflects and absorbs in its bulk
-};
-
-/// Rays per block: the unit of work of a thread and of a random stream.
+/// Rays per block: the unit of work of a thread.
 inline constexpr long long kBlockRays = 1024;
 /// The most rays one analysis traces, whatever it is asked for.
 inline constexpr long long kMostRays = 4'000'000'000;
 /// The seed of a run that gives none.
 inline constexpr std::uint64_t kDefaultSeed = 1;
 
-/// What to trace and how.
+/// What to trace and how. A scene carries its own emission and rods: AnalyseScene reads only
+/// the run's options (rays to seed, threads, map); emission, rod, rodIndex and rodAbsorption
+/// describe the classic cavity's lamp and rod.
 struct AnalysisOptions {
     Emission emission = Emission::Lambert;
     RodModel rod = RodModel::Black;
@@ -73,14 +67,22 @@ struct AnalysisProgress {
 /// Called on the thread that runs Analyse.
 using AnalysisProgressCallback = std::function<void(const AnalysisProgress&)>;
 
-/// Where the emitted power ends; the six values sum to 1.
+/// Where the emitted power ends, summed over the bodies; the seven values sum to 1.
 struct PowerFractions {
-    Estimate rod;     ///< absorbed by the rod (its bulk, for a dielectric rod)
-    Estimate lamp;    ///< back to the lamp
+    Estimate rod;     ///< absorbed by the rods (their bulk, for dielectric rods)
+    Estimate lamp;    ///< absorbed by the lamps
     Estimate wall;    ///< absorbed by the wall
     Estimate caps;    ///< absorbed by the end caps
+    Estimate tubes;   ///< absorbed in the flow tubes' glass and fill
     Estimate escaped; ///< out through the open aperture
     Estimate limit;   ///< given up after kMaxEvents events
+};
+
+/// Each body's own share of the emitted power, in the scene's order.
+struct BodyFigures {
+    std::vector<Estimate> rods;  ///< absorbed by each rod
+    std::vector<Estimate> lamps; ///< absorbed by each lamp
+    std::vector<Estimate> tubes; ///< absorbed in each tube
 };
 
 /// The dielectric rod's own figures (zero for a black rod).
@@ -99,8 +101,17 @@ struct AnalysisResult {
     bool cancelled = false;    ///< stopped by the cancel flag: the figures cover `rays` rays
     bool targetReached = true; ///< false when a target error was not reached by maxRays
     PowerFractions fractions;
-    DielectricFigures dielectric;
-    /// The rod's absorption map, radial profile and arrival by angle (RodMapFigures).
+    BodyFigures bodies;
+    /// The rods' absorption by the wall reflections before it: 0, 1, 2, 3 or more (sums to
+    /// fractions.rod).
+    Estimate paths[4];
+    /// Power reaching a rod's surface for the ray's first time, over the emitted power.
+    Estimate firstArrival;
+    /// Whether each fate (in Fate's order) can happen in this scene; a fate that can but had
+    /// no event is reported with its 95% upper bound 3 / rays.
+    bool possible[kFates] = {};
+    DielectricFigures dielectric; ///< the rods' arrival figures (zero when no rod is dielectric)
+    /// The first rod's absorption map, radial profile and arrival by angle (RodMapFigures).
     RodMapFigures rodMap;
     /// The map's uniformity for a dielectric rod, the arrival's for a black rod.
     Uniformity uniformity;
@@ -120,9 +131,18 @@ std::string CavityProblem(const CavityState& s);
 /// The threads a run with threads = `requested` uses: `requested`, or one per core for 0.
 int ThreadsFor(int requested);
 
-/// Traces the cavity `s` (oval wall when `oval`) as `options` say. Throws
-/// std::invalid_argument with OptionsProblem's or CavityProblem's text when either is not
-/// empty. Checks `cancel` between blocks and stops soon after it turns true.
+/// Traces the classic cavity `s` (oval wall when `oval`) as `options` say: the scene of
+/// ClassicScene. Throws ProblemError with OptionsProblem's or CavityProblem's text when either
+/// is not empty. Checks `cancel` between blocks and stops soon after it turns true.
 AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& options,
                        const AnalysisProgressCallback& progress = {},
                        const std::atomic<bool>* cancel = nullptr);
+
+/// Traces `scene` with the run's options. Throws ProblemError with every problem of the scene
+/// (ValidateScene) or the options. Checks `cancel` between blocks.
+AnalysisResult AnalyseScene(const Scene& scene, const AnalysisOptions& options,
+                            const AnalysisProgressCallback& progress = {},
+                            const std::atomic<bool>* cancel = nullptr);
+
+/// The 95% upper bound on a fraction that had no event in `rays` rays: 3 / rays.
+double UpperBound95(long long rays);

@@ -7,21 +7,28 @@
 
 namespace {
 
+// Where a ray is: in the cavity's air, or in layer `layer` of site `site` (0 inside the body,
+// k between the site's circles k - 1 and k).
+constexpr int kInCavity = -1;
+
 // The state of the ray being walked.
 struct Ray {
-    Vec3 p;                       // position
-    Vec3 d;                       // unit direction
-    double power = 1;             // power left
-    bool packet = false;          // below kPacketPower: absorption decided by chance
-    bool inRod = false;           // travelling inside the rod
-    long long events = 0;         // events so far
-    double rodPath = 0;           // path travelled inside the rod so far
-    Surface left = Surface::Lamp; // the surface it last left
+    Vec3 p;                  // position
+    Vec3 d;                  // unit direction
+    double power = 1;        // power left
+    bool packet = false;     // below kPacketPower: absorption decided by chance
+    int site = kInCavity;    // the site it is in
+    int layer = 0;           // its layer there
+    int left = kInCavity;    // in the cavity: the site it last left outwards
+    long long events = 0;    // events so far
+    double rodPath = 0;      // path travelled inside rods so far
+    int wallReflections = 0; // reflections at the wall so far
+    bool arrived = false;    // has reached a rod's surface
 };
 
-// Everything one walk writes to.
+// Everything one walk reads and writes.
 struct Walk {
-    const WalkScene& scene;
+    const TracedScene& traced;
     RandomStream& random;
     RayOutcome& out;
     RodDeposits& deposits;
@@ -29,16 +36,29 @@ struct Walk {
     Ray ray;
 };
 
-// The absorber `fate` takes the share 1 - keep of the ray's power. False when the ray ends
-// there (a packet absorbed whole).
-bool Attenuate(Walk& w, int fate, double keep) {
+// Power `p` ends in `fate` and, when slot >= 0, in that body's slot; a rod's share is also
+// split by the wall reflections before it.
+void Deposit(Walk& w, int fate, int slot, double p) {
+    double* part = w.out.part.data();
+    part[fate] += p;
+    if (slot >= 0) {
+        part[slot] += p;
+    }
+    if (fate == kRod) {
+        part[kPath0 + std::min(w.ray.wallReflections, 3)] += p;
+    }
+}
+
+// The absorber (fate, slot) takes the share 1 - keep of the ray's power. False when the ray
+// ends there (a packet absorbed whole).
+bool Attenuate(Walk& w, int fate, int slot, double keep) {
     Ray& ray = w.ray;
     if (keep >= 1) {
         return true;
     }
     if (!ray.packet) {
         const double lost = ray.power * (1 - keep);
-        w.out.part[fate] += lost;
+        Deposit(w, fate, slot, lost);
         ray.power -= lost;
         ray.packet = ray.power < kPacketPower;
         return true;
@@ -46,13 +66,13 @@ bool Attenuate(Walk& w, int fate, double keep) {
     if (w.random.Uniform() < keep) {
         return true;
     }
-    w.out.part[fate] += ray.power;
+    Deposit(w, fate, slot, ray.power);
     return false;
 }
 
-// The ray's whole power ends in `fate`.
-bool End(Walk& w, int fate) {
-    w.out.part[fate] += w.ray.power;
+// The ray's whole power ends in (fate, slot).
+bool End(Walk& w, int fate, int slot = -1) {
+    Deposit(w, fate, slot, w.ray.power);
     return false;
 }
 
@@ -65,48 +85,54 @@ double MeanDepthShare(double x) {
     return 1 / x - 1 / std::expm1(x);
 }
 
-// Absorbs along the straight piece of length len inside the rod that starts at the in-plane
-// point (x, y): the share 1 - exp(-alpha len) of the power, put on the map at a depth drawn
-// from its distribution along the piece. False when the ray ends there.
-bool AbsorbAlong(Walk& w, double x, double y, double len) {
+// Whether power absorbed in this medium of this site lands on the first rod's map.
+bool Mapped(const Site& site, int layer) {
+    return site.kind == SiteKind::Rod && site.body == 0 && layer == 0;
+}
+
+// Absorbs along the straight piece of length len in medium m that starts at the in-plane
+// point (x, y): the share 1 - exp(-alpha len) of the power, which goes to `fate` and m's slot;
+// a rod's absorption is put on the map at a depth drawn from its distribution along the piece.
+// False when the ray ends there.
+bool AbsorbAlong(Walk& w, const Medium& m, int fate, bool mapped, double x, double y,
+                 double len) {
     Ray& ray = w.ray;
-    const double alpha = w.scene.absorption;
+    const bool rod = fate == kRod;
+    const double alpha = m.absorption;
     if (alpha == 0 || len <= 0) {
-        ray.rodPath += len;
+        ray.rodPath += rod ? len : 0;
         return true;
     }
     const double opticalDepth = alpha * len;
     const double taken = -std::expm1(-opticalDepth); // share absorbed along the piece
     if (ray.packet && w.random.Uniform() >= taken) {
-        ray.rodPath += len; // the packet passes
+        ray.rodPath += rod ? len : 0; // the packet passes
         return true;
     }
     const double depth = -std::log1p(-w.random.Uniform() * taken) / alpha;
-    const double px = x + depth * ray.d.x;
-    const double py = y + depth * ray.d.y;
     if (ray.packet) {
-        w.deposits.Absorb(px, py, ray.power);
-        w.out.part[kRod] += ray.power;
-        w.out.part[kAbsorbedPath] += ray.power * (ray.rodPath + depth);
+        if (mapped) {
+            w.deposits.Absorb(x + depth * ray.d.x, y + depth * ray.d.y, ray.power);
+        }
+        if (rod) {
+            w.out.part[kAbsorbedPath] += ray.power * (ray.rodPath + depth);
+        }
+        Deposit(w, fate, m.slot, ray.power);
         return false;
     }
     const double absorbed = ray.power * taken;
-    w.deposits.Absorb(px, py, absorbed);
-    w.out.part[kRod] += absorbed;
-    w.out.part[kAbsorbedPath] += absorbed * (ray.rodPath + MeanDepthShare(opticalDepth) * len);
+    if (mapped) {
+        w.deposits.Absorb(x + depth * ray.d.x, y + depth * ray.d.y, absorbed);
+    }
+    if (rod) {
+        w.out.part[kAbsorbedPath] +=
+            absorbed * (ray.rodPath + MeanDepthShare(opticalDepth) * len);
+        ray.rodPath += len;
+    }
+    Deposit(w, fate, m.slot, absorbed);
     ray.power -= absorbed;
     ray.packet = ray.power < kPacketPower;
-    ray.rodPath += len;
     return true;
-}
-
-// The rod's outward unit normal at its surface point (x, y).
-void RodNormal(const CavityGeometry& g, double x, double y, double& nx, double& ny) {
-    nx = x - g.rodX;
-    ny = y;
-    const double len = std::sqrt(nx * nx + ny * ny);
-    nx /= len;
-    ny /= len;
 }
 
 // The share of power that k end-cap reflections of reflectivity r leave.
@@ -121,164 +147,286 @@ double CapsKeep(double r, long long k) {
     return std::pow(r, static_cast<double>(k));
 }
 
-// The ray has reached the rod's surface from the cavity. False when it ends.
-bool MeetRodFromOutside(Walk& w) {
+// Travels the in-plane path length t (a 3-D path length) through medium m, folded at the end
+// caps, absorbing on the way; absorbed power goes to `fate`. False when the ray ends.
+bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped) {
     Ray& ray = w.ray;
-    const CavityGeometry& g = w.scene.geometry;
-    ++ray.events;
-    w.out.part[kReached] += ray.power;
-    w.deposits.Arrive(ray.p.x, ray.p.y, ray.power);
-    if (!w.scene.dielectric) {
-        return End(w, kRod);
-    }
-
-    double nx = 0;
-    double ny = 0;
-    RodNormal(g, ray.p.x, ray.p.y, nx, ny);
-    const double cosI = std::clamp(-(ray.d.x * nx + ray.d.y * ny), 0.0, 1.0);
-    const double eta = 1 / w.scene.index;
-    const InterfaceSplit split = SplitAtInterface(eta, cosI);
-    ray.left = Surface::Rod;
-    if (w.random.Uniform() < split.reflectance) {
-        ray.d = ReflectDirection(ray.d, nx, ny);
-        return true;
-    }
-    ray.d = RefractDirection(ray.d, nx, ny, eta, cosI, split.cosRefracted);
-    ray.inRod = true;
-    if (w.observer) {
-        w.observer->Entered(ray.p, ray.d);
-    }
-    return true;
-}
-
-// One straight leg through the cavity to the next surface, and what happens there.
-bool StepInCavity(Walk& w) {
-    Ray& ray = w.ray;
-    const CavityGeometry& g = w.scene.geometry;
-
-    // Step: the nearest surface ahead
-    double t = WallExit(g, ray.p.x, ray.p.y, ray.d.x, ray.d.y);
-    Surface hit = Surface::Wall;
-    if (ray.left != Surface::Lamp) {
-        const double tLamp = CircleEntry(g.lampX, g.lampRadius, ray.p.x, ray.p.y, ray.d.x, ray.d.y);
-        if (tLamp < t) {
-            t = tLamp;
-            hit = Surface::Lamp;
+    const double capsR = w.traced.scene.capsReflectance;
+    const double half = w.traced.scene.height / 2;
+    const CapPassage caps = PassCaps(half, ray.p.z, ray.d.z, t);
+    if (m.absorption == 0 || caps.crossings == 0 || capsR >= 1) {
+        // the order of the absorbers does not matter: one piece
+        if (caps.crossings > 0 && !Attenuate(w, kCaps, -1, CapsKeep(capsR, caps.crossings))) {
+            return false;
         }
-    }
-    if (ray.left != Surface::Rod) {
-        const double tRod = CircleEntry(g.rodX, g.rodRadius, ray.p.x, ray.p.y, ray.d.x, ray.d.y);
-        if (tRod < t) {
-            t = tRod;
-            hit = Surface::Rod;
+        if (!AbsorbAlong(w, m, fate, mapped, ray.p.x, ray.p.y, t)) {
+            return false;
         }
-    }
-    if (g.aperture && ray.d.x < 0) {
-        const double tOut = std::max(0.0, (g.apertureX - ray.p.x) / ray.d.x);
-        if (tOut < t) {
-            t = tOut;
-            hit = Surface::Aperture;
+    } else {
+        // absorption piece by piece between the end-cap reflections
+        const long long pieces = caps.crossings + 1;
+        ray.events += pieces - 1;
+        if (ray.events > kMaxEvents) {
+            return End(w, kLimit);
         }
-    }
-
-    // Step: the end caps on the way
-    const CapPassage caps = PassCaps(g.halfHeight, ray.p.z, ray.d.z, t);
-    if (caps.crossings > 0 && !Attenuate(w, kCaps, CapsKeep(g.endRefl, caps.crossings))) {
-        return false;
+        double start = 0;
+        for (long long j = 0; j < pieces; ++j) {
+            const bool last = j + 1 == pieces;
+            double end = last ? t : caps.firstAt + static_cast<double>(j) * caps.spacing;
+            end = std::clamp(end, start, t);
+            if (!AbsorbAlong(w, m, fate, mapped, ray.p.x + start * ray.d.x,
+                             ray.p.y + start * ray.d.y, end - start)) {
+                return false;
+            }
+            if (!last && !Attenuate(w, kCaps, -1, capsR)) {
+                return false;
+            }
+            start = end;
+        }
     }
     ray.p = {ray.p.x + t * ray.d.x, ray.p.y + t * ray.d.y, caps.z};
     ray.d.z = caps.dz;
-
-    // Step: what the ray met
-    switch (hit) {
-    case Surface::Lamp:
-        return End(w, kLamp);
-    case Surface::Aperture:
-        return End(w, kEscaped);
-    case Surface::Rod:
-        return MeetRodFromOutside(w);
-    default: {
-        ++ray.events;
-        double nx = 0;
-        double ny = 0;
-        WallNormal(g, ray.p.x, ray.p.y, nx, ny);
-        ray.d = ReflectDirection(ray.d, nx, ny);
-        ray.left = Surface::Wall;
-        return Attenuate(w, kWall, g.wallRefl);
-    }
-    }
+    return true;
 }
 
-// Out of the rod at a point beyond the open aperture: the ray escapes unless it heads back
+// The air of the cavity.
+constexpr Medium kAir{};
+
+// The medium just outside circle k of the site.
+const Medium& Outside(const Site& site, int k) {
+    return k + 1 < site.circles ? site.medium[k + 1] : kAir;
+}
+
+// Moves the ray out of circle k of site `s` into what lies beyond it.
+void StepOutOf(Walk& w, int s, int k) {
+    Ray& ray = w.ray;
+    const Site& site = w.traced.sites[static_cast<std::size_t>(s)];
+    if (k + 1 < site.circles) {
+        ray.layer = k + 1;
+        return;
+    }
+    ray.site = kInCavity;
+    ray.left = s;
+}
+
+// Out of a site at a point beyond the open aperture: the ray escapes unless it heads back
 // across the aperture's plane into the cavity, within its height and its wall. There are no
 // end caps beyond the aperture. False when it escapes.
 bool ReturnThroughAperture(Walk& w) {
     Ray& ray = w.ray;
-    const CavityGeometry& g = w.scene.geometry;
+    const Scene& scene = w.traced.scene;
+    const double apertureX = *scene.apertureX;
     if (ray.d.x <= 0) {
         return End(w, kEscaped);
     }
-    const double t = (g.apertureX - ray.p.x) / ray.d.x;
-    const Vec3 at{g.apertureX, ray.p.y + t * ray.d.y, ray.p.z + t * ray.d.z};
-    if (std::fabs(at.z) > g.halfHeight || !InsideWall(g, at.x, at.y)) {
+    const double t = (apertureX - ray.p.x) / ray.d.x;
+    const Vec3 at{apertureX, ray.p.y + t * ray.d.y, ray.p.z + t * ray.d.z};
+    if (std::fabs(at.z) > scene.height / 2 || !w.traced.wall->Contains(at.x, at.y)) {
         return End(w, kEscaped);
     }
-    ray.p = at;
-    ray.left = Surface::Aperture;
+    ray.p = at; // the site it left stays behind it
     return true;
 }
 
-// One straight leg inside the rod to its surface, and what happens there.
-bool StepInRod(Walk& w) {
+// The ray meets circle k of site s, coming from outside it when `inward`, and is reflected
+// or refracted by the Fresnel split between the media on its two sides (or passes when they
+// have one index). False when it ends.
+bool CrossInterface(Walk& w, int s, int k, bool inward) {
     Ray& ray = w.ray;
-    const CavityGeometry& g = w.scene.geometry;
-
-    // Step: the path to the surface, folded at the end caps
-    const double t = CircleExit(g.rodX, g.rodRadius, ray.p.x, ray.p.y, ray.d.x, ray.d.y);
-    const CapPassage caps = PassCaps(g.halfHeight, ray.p.z, ray.d.z, t);
-
-    // Step: absorption piece by piece between the end-cap reflections (one piece when the caps
-    // take nothing, since then the order does not matter)
-    const long long pieces = g.endRefl < 1 ? caps.crossings + 1 : 1;
-    ray.events += pieces - 1;
-    if (ray.events > kMaxEvents) {
-        return End(w, kLimit);
-    }
-    double start = 0;
-    for (long long j = 0; j < pieces; ++j) {
-        const bool last = j + 1 == pieces;
-        double end = last ? t : caps.firstAt + static_cast<double>(j) * caps.spacing;
-        end = std::clamp(end, start, t);
-        if (!AbsorbAlong(w, ray.p.x + start * ray.d.x, ray.p.y + start * ray.d.y, end - start)) {
-            return false;
+    const Site& site = w.traced.sites[static_cast<std::size_t>(s)];
+    const double n1 = inward ? Outside(site, k).index : site.medium[k].index;
+    const double n2 = inward ? site.medium[k].index : Outside(site, k).index;
+    bool refracted = true;
+    if (n1 != n2) {
+        ++ray.events;
+        double nx = (ray.p.x - site.x) / site.radius[k];
+        double ny = (ray.p.y - site.y) / site.radius[k];
+        const double len = std::sqrt(nx * nx + ny * ny);
+        nx /= len;
+        ny /= len;
+        if (!inward) { // the normal facing the incoming light
+            nx = -nx;
+            ny = -ny;
         }
-        if (!last && !Attenuate(w, kCaps, g.endRefl)) {
-            return false;
+        const double cosI = std::clamp(-(ray.d.x * nx + ray.d.y * ny), 0.0, 1.0);
+        const double eta = n1 / n2;
+        const InterfaceSplit split = SplitAtInterface(eta, cosI);
+        if (split.reflectance >= 1 || w.random.Uniform() < split.reflectance) {
+            ray.d = ReflectDirection(ray.d, nx, ny);
+            refracted = false;
+        } else {
+            ray.d = RefractDirection(ray.d, nx, ny, eta, cosI, split.cosRefracted);
         }
-        start = end;
     }
-    ray.p = {ray.p.x + t * ray.d.x, ray.p.y + t * ray.d.y, caps.z};
-    ray.d.z = caps.dz;
-
-    // Step: the surface from inside: internal reflection or out into the cavity
-    ++ray.events;
-    double nx = 0;
-    double ny = 0;
-    RodNormal(g, ray.p.x, ray.p.y, nx, ny);
-    const double cosI = std::clamp(ray.d.x * nx + ray.d.y * ny, 0.0, 1.0);
-    const double eta = w.scene.index;
-    const InterfaceSplit split = SplitAtInterface(eta, cosI);
-    if (split.reflectance >= 1 || w.random.Uniform() < split.reflectance) {
-        ray.d = ReflectDirection(ray.d, nx, ny);
+    if (!refracted) {
+        if (ray.site == kInCavity) {
+            ray.left = s;
+        }
         return true;
     }
-    ray.d = RefractDirection(ray.d, -nx, -ny, eta, cosI, split.cosRefracted);
-    ray.inRod = false;
-    ray.left = Surface::Rod;
-    if (g.aperture && ray.p.x < g.apertureX) {
+    if (inward) {
+        ray.site = s;
+        ray.layer = k;
+        if (k == 0 && w.observer) {
+            w.observer->Entered(ray.p, ray.d);
+        }
+        return true;
+    }
+    StepOutOf(w, s, k);
+    const std::optional<double>& aperture = w.traced.scene.apertureX;
+    if (ray.site == kInCavity && aperture && ray.p.x < *aperture) {
         return ReturnThroughAperture(w);
     }
     return true;
+}
+
+// The ray reaches the body of site s from outside. False when it ends.
+bool MeetBody(Walk& w, int s) {
+    Ray& ray = w.ray;
+    const Site& site = w.traced.sites[static_cast<std::size_t>(s)];
+    const Scene& scene = w.traced.scene;
+    ++ray.events;
+    if (site.kind == SiteKind::Lamp) {
+        const double t = scene.lamps[static_cast<std::size_t>(site.body)].transmission;
+        if (t <= 0) {
+            return End(w, kLamp, site.medium[0].slot);
+        }
+        if (!Attenuate(w, kLamp, site.medium[0].slot, t)) {
+            return false;
+        }
+        ray.site = s;
+        ray.layer = 0;
+        return true;
+    }
+    w.out.part[kReached] += ray.power;
+    if (!ray.arrived) {
+        ray.arrived = true;
+        w.out.part[kFirstArrival] += ray.power;
+    }
+    if (site.body == 0) {
+        w.deposits.Arrive(ray.p.x, ray.p.y, ray.power);
+    }
+    if (scene.rods[static_cast<std::size_t>(site.body)].model == RodModel::Black) {
+        return End(w, kRod, site.medium[0].slot);
+    }
+    --ray.events; // the interface counts it
+    return CrossInterface(w, s, 0, true);
+}
+
+// Reflects the ray at the wall point it has reached: diffusely (cosine-weighted about the
+// inward normal) with the wall's diffuse share, else specularly. False when it ends.
+bool ReflectAtWall(Walk& w) {
+    Ray& ray = w.ray;
+    const WallSpec& spec = w.traced.scene.wall;
+    ++ray.events;
+    ++ray.wallReflections;
+    const Point2 n = w.traced.wall->Normal(ray.p.x, ray.p.y); // outward
+    if (spec.diffuse > 0 && (spec.diffuse >= 1 || w.random.Uniform() < spec.diffuse)) {
+        const double u = w.random.Uniform();
+        const double cosTheta = std::sqrt(1 - u); // in (0, 1]
+        const double sinTheta = std::sqrt(u);
+        const double psi = 2 * 3.14159265358979323846 * w.random.Uniform();
+        const double across = sinTheta * std::cos(psi); // along the wall's tangent
+        ray.d = {-cosTheta * n.x - across * n.y, -cosTheta * n.y + across * n.x,
+                 sinTheta * std::sin(psi)};
+    } else {
+        ray.d = ReflectDirection(ray.d, n.x, n.y);
+    }
+    ray.left = kInCavity;
+    return Attenuate(w, kWall, -1, spec.reflectance);
+}
+
+// One straight leg through the cavity's air to the next surface, and what happens there.
+bool StepInCavity(Walk& w) {
+    Ray& ray = w.ray;
+    const TracedScene& traced = w.traced;
+
+    // Step: the nearest surface ahead
+    enum class Hit { Wall, Site, Aperture } hit = Hit::Wall;
+    double t = traced.wall->Exit(ray.p.x, ray.p.y, ray.d.x, ray.d.y);
+    int hitSite = kInCavity;
+    const int sites = static_cast<int>(traced.sites.size());
+    for (int s = 0; s < sites; ++s) {
+        if (s == ray.left) {
+            continue;
+        }
+        const Site& site = traced.sites[static_cast<std::size_t>(s)];
+        const double ts =
+            CircleEntry(site.x, site.y, site.Outer(), ray.p.x, ray.p.y, ray.d.x, ray.d.y);
+        if (ts < t) {
+            t = ts;
+            hit = Hit::Site;
+            hitSite = s;
+        }
+    }
+    const std::optional<double>& aperture = traced.scene.apertureX;
+    if (aperture && ray.d.x < 0) {
+        const double tOut = std::max(0.0, (*aperture - ray.p.x) / ray.d.x);
+        if (tOut < t) {
+            t = tOut;
+            hit = Hit::Aperture;
+        }
+    }
+
+    // Step: the end caps on the way
+    if (!Travel(w, t, kAir, kCaps, false)) {
+        return false;
+    }
+
+    // Step: what the ray met
+    switch (hit) {
+    case Hit::Aperture:
+        return End(w, kEscaped);
+    case Hit::Site: {
+        const Site& site = traced.sites[static_cast<std::size_t>(hitSite)];
+        return site.circles == 1 ? MeetBody(w, hitSite)
+                                 : CrossInterface(w, hitSite, site.circles - 1, true);
+    }
+    case Hit::Wall:
+        break;
+    }
+    return ReflectAtWall(w);
+}
+
+// One straight leg inside a site to its next circle, and what happens there.
+bool StepInSite(Walk& w) {
+    Ray& ray = w.ray;
+    const int s = ray.site;
+    const int k = ray.layer;
+    const Site& site = w.traced.sites[static_cast<std::size_t>(s)];
+
+    // Step: the circle ahead: the inner one when the ray enters it, else the outer one
+    double t = CircleExit(site.x, site.y, site.radius[k], ray.p.x, ray.p.y, ray.d.x, ray.d.y);
+    bool inward = false;
+    if (k > 0) {
+        const double tIn = CircleEntry(site.x, site.y, site.radius[k - 1], ray.p.x, ray.p.y,
+                                       ray.d.x, ray.d.y);
+        if (tIn < t) {
+            t = tIn;
+            inward = true;
+        }
+    }
+
+    // Step: the way there, absorbing in this layer's medium
+    const int fate = k == 0 && site.kind == SiteKind::Rod ? kRod : kTubes;
+    if (!Travel(w, t, site.medium[k], fate, Mapped(site, k))) {
+        return false;
+    }
+
+    // Step: the circle met
+    if (inward) {
+        return k - 1 == 0 ? MeetBody(w, s) : CrossInterface(w, s, k - 1, true);
+    }
+    if (k == 0 && site.kind == SiteKind::Lamp) {
+        // a lamp lets light through without refracting it
+        StepOutOf(w, s, 0);
+        const std::optional<double>& aperture = w.traced.scene.apertureX;
+        if (ray.site == kInCavity && aperture && ray.p.x < *aperture) {
+            return ReturnThroughAperture(w);
+        }
+        return true;
+    }
+    return CrossInterface(w, s, k, false);
 }
 
 // A uniform direction (c, s) on the unit circle: a point uniform in the unit disk, by
@@ -296,36 +444,67 @@ void UniformCircle(RandomStream& random, double& c, double& s) {
     }
 }
 
-// A point on the lamp's surface, uniform over its area, and a direction about its outward
-// normal, Lambertian or uniform over the hemisphere.
+// The lamp that emits the ray, drawn by the lamps' powers.
+int EmittingLamp(Walk& w) {
+    const std::vector<double>& upTo = w.traced.lampShareUpTo;
+    if (upTo.size() == 1) {
+        return 0;
+    }
+    const double u = w.random.Uniform();
+    const auto at = std::upper_bound(upTo.begin(), upTo.end(), u);
+    return at == upTo.end() ? static_cast<int>(upTo.size()) - 1
+                            : static_cast<int>(at - upTo.begin());
+}
+
+// A lamp, a point and a direction: from the lamp's surface about its outward normal
+// (Lambertian or uniform over the hemisphere), or from its volume in every direction.
 void Emit(Walk& w) {
-    const CavityGeometry& g = w.scene.geometry;
     RandomStream& random = w.random;
+    const int lamp = EmittingLamp(w);
+    const LampSpec& spec = w.traced.scene.lamps[static_cast<std::size_t>(lamp)];
+    const Site& site = w.traced.LampSite(lamp);
+    const double half = w.traced.scene.height / 2;
+    Ray& ray = w.ray;
     double cosPhi = 0; // the point's angle around the lamp
     double sinPhi = 0;
     UniformCircle(random, cosPhi, sinPhi);
-    const double z = (random.Uniform() - 0.5) * (2 * g.halfHeight);
+    if (spec.emission == Emission::Volume) {
+        const double r = site.radius[0] * std::sqrt(random.Uniform());
+        const double z = (random.Uniform() - 0.5) * (2 * half);
+        const double dz = 2 * random.Uniform() - 1;
+        const double across = std::sqrt(1 - dz * dz);
+        double c = 0;
+        double s = 0;
+        UniformCircle(random, c, s);
+        ray.p = {site.x + r * cosPhi, site.y + r * sinPhi, z};
+        ray.d = {across * c, across * s, dz};
+        ray.site = lamp;
+        ray.layer = 0;
+        return;
+    }
+    const double z = (random.Uniform() - 0.5) * (2 * half);
     // Lambert: cos(theta) = sqrt(u); hemisphere: cos(theta) = u
     const double u = random.Uniform();
-    const double cosTheta = w.scene.lambert ? std::sqrt(u) : u;
-    const double sinTheta = w.scene.lambert ? std::sqrt(1 - u) : std::sqrt(1 - u * u);
+    const bool lambert = spec.emission == Emission::Lambert;
+    const double cosTheta = lambert ? std::sqrt(u) : u;
+    const double sinTheta = lambert ? std::sqrt(1 - u) : std::sqrt(1 - u * u);
     double cosPsi = 0; // the azimuth about the normal, from the tangent (-sin phi, cos phi, 0)
     double sinPsi = 0;
     UniformCircle(random, cosPsi, sinPsi);
     const double across = sinTheta * cosPsi;
-    Ray& ray = w.ray;
-    ray.p = {g.lampX + g.lampRadius * cosPhi, g.lampRadius * sinPhi, z};
+    ray.p = {site.x + site.radius[0] * cosPhi, site.y + site.radius[0] * sinPhi, z};
     ray.d = {cosTheta * cosPhi - across * sinPhi, cosTheta * sinPhi + across * cosPhi,
              sinTheta * sinPsi};
-    ray.left = Surface::Lamp;
+    ray.site = lamp;
+    StepOutOf(w, lamp, 0);
 }
 
 } // namespace
 
-void WalkRay(const WalkScene& scene, RandomStream& random, RayOutcome& outcome,
+void WalkRay(const TracedScene& traced, RandomStream& random, RayOutcome& outcome,
              RodDeposits& deposits, RodEntryObserver* observer) {
-    outcome = RayOutcome{};
-    Walk w{scene, random, outcome, deposits, observer, Ray{}};
+    outcome.Reset(traced.layout.Size());
+    Walk w{traced, random, outcome, deposits, observer, Ray{}};
     Emit(w);
     for (;;) {
         // a ray that runs straight up the cavity never meets a side again
@@ -333,7 +512,7 @@ void WalkRay(const WalkScene& scene, RandomStream& random, RayOutcome& outcome,
             End(w, kLimit);
             return;
         }
-        const bool goesOn = w.ray.inRod ? StepInRod(w) : StepInCavity(w);
+        const bool goesOn = w.ray.site == kInCavity ? StepInCavity(w) : StepInSite(w);
         if (!goesOn) {
             return;
         }

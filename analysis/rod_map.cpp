@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-RodDeposits::RodDeposits(const CavityGeometry& g, int gridSize, int rings, int arrivalBins)
-    : rodX_(g.rodX), radius_(g.rodRadius), size_(gridSize),
-      cellScale_(gridSize / (2 * g.rodRadius)),
+RodDeposits::RodDeposits(double x, double y, double radius, int gridSize, int rings,
+                         int arrivalBins)
+    : rodX_(x), rodY_(y), radius_(radius), size_(gridSize), cellScale_(gridSize / (2 * radius)),
       grid_(static_cast<std::size_t>(gridSize) * static_cast<std::size_t>(gridSize)),
       rings_(static_cast<std::size_t>(rings)), arrival_(static_cast<std::size_t>(arrivalBins)) {}
 
@@ -67,16 +67,17 @@ double TurnShare(double x, double y) {
 
 void RodDeposits::Absorb(double x, double y, double p) {
     const double ox = x - rodX_;
+    const double oy = y - rodY_;
     const int column = Clamp((ox + radius_) * cellScale_, size_);
-    const int row = Clamp((y + radius_) * cellScale_, size_);
+    const int row = Clamp((oy + radius_) * cellScale_, size_);
     grid_[static_cast<std::size_t>(row) * size_ + column] += Fixed(p);
     const int rings = static_cast<int>(rings_.size());
-    rings_[Clamp(std::sqrt(ox * ox + y * y) / radius_ * rings, rings)] += Fixed(p);
+    rings_[Clamp(std::sqrt(ox * ox + oy * oy) / radius_ * rings, rings)] += Fixed(p);
 }
 
 void RodDeposits::Arrive(double x, double y, double p) {
     const int bins = static_cast<int>(arrival_.size());
-    arrival_[Clamp(TurnShare(x - rodX_, y) * bins, bins)] += Fixed(p);
+    arrival_[Clamp(TurnShare(x - rodX_, y - rodY_) * bins, bins)] += Fixed(p);
 }
 
 void RodDeposits::Merge(const RodDeposits& other) {

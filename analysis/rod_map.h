@@ -22,9 +22,10 @@ struct Uniformity {
 /// The rod's deposits of one thread or of a whole run.
 class RodDeposits {
   public:
-    /// Empty sums for the rod of `g`: a gridSize x gridSize grid over the square around the
-    /// cross-section, `rings` rings of equal width, `arrivalBins` equal angles around the rod.
-    RodDeposits(const CavityGeometry& g, int gridSize, int rings, int arrivalBins);
+    /// Empty sums for the rod of radius `radius` about (x, y): a gridSize x gridSize grid over
+    /// the square around the cross-section, `rings` rings of equal width, `arrivalBins` equal
+    /// angles around the rod.
+    RodDeposits(double x, double y, double radius, int gridSize, int rings, int arrivalBins);
 
     /// Adds power p in [0, 1] absorbed at the cross-section point (x, y) (cavity frame).
     void Absorb(double x, double y, double p);
@@ -54,6 +55,7 @@ class RodDeposits {
     static double Power(Wide sum);
 
     double rodX_;
+    double rodY_;
     double radius_;
     int size_;
     double cellScale_; // grid cells per unit length

@@ -11,7 +11,8 @@ constexpr double kZ95 = 1.959963984540054;
 
 void TallySums::Add(const RayOutcome& ray) {
     ++rays;
-    for (int q = 0; q < kQuantities; ++q) {
+    const std::size_t n = sum.size();
+    for (std::size_t q = 0; q < n; ++q) {
         sum[q] += ray.part[q];
         sumSq[q] += ray.part[q] * ray.part[q];
     }
@@ -21,7 +22,11 @@ void TallySums::Add(const RayOutcome& ray) {
 
 void TallySums::Merge(const TallySums& other) {
     rays += other.rays;
-    for (int q = 0; q < kQuantities; ++q) {
+    if (sum.size() < other.sum.size()) {
+        sum.resize(other.sum.size());
+        sumSq.resize(other.sum.size());
+    }
+    for (std::size_t q = 0; q < other.sum.size(); ++q) {
         sum[q] += other.sum[q];
         sumSq[q] += other.sumSq[q];
     }
@@ -31,7 +36,7 @@ void TallySums::Merge(const TallySums& other) {
 
 Estimate MeanOf(const TallySums& t, int q) {
     Estimate e;
-    if (t.rays == 0) {
+    if (t.rays == 0 || q < 0 || static_cast<std::size_t>(q) >= t.sum.size()) {
         return e;
     }
     const double n = static_cast<double>(t.rays);

@@ -2,20 +2,50 @@
 
 // What the rays of an analysis became, ray by ray and summed, and the estimates with their
 // 95% confidence half-widths drawn from the per-ray spread.
+//
+// A ray's quantities are laid out as a fixed head (the seven fates and the figures every run
+// reports) followed by one slot per rod, per lamp and per tube of the scene.
 
 #include <cstddef>
+#include <vector>
 
 /// Where emitted power ends: every ray's power ends in exactly one of these (or is split
 /// between several of them).
-enum Fate { kRod, kLamp, kWall, kCaps, kEscaped, kLimit, kFates };
+enum Fate { kRod, kLamp, kWall, kCaps, kTubes, kEscaped, kLimit, kFates };
 
-/// The per-ray quantities: the six fates, the power arriving at the rod's surface (counted at
-/// every arrival) and the absorbed power times the path it had travelled inside the rod.
-enum RayQuantity { kReached = kFates, kAbsorbedPath, kQuantities };
+/// The per-ray quantities after the fates: the power arriving at a rod's surface from outside
+/// (counted at every arrival), the absorbed power times the path it had travelled inside its
+/// rod, the power reaching a rod's surface for the ray's first time, and the rods' absorption
+/// split by the wall reflections before it (0, 1, 2, 3 or more).
+enum RayQuantity {
+    kReached = kFates,
+    kAbsorbedPath,
+    kFirstArrival,
+    kPath0,
+    kPath1,
+    kPath2,
+    kPath3Plus,
+    kHeadQuantities
+};
+
+/// Where each body's own slot is in a ray's quantities.
+struct QuantityLayout {
+    int rods = 0;
+    int lamps = 0;
+    int tubes = 0;
+    /// The slot of rod i, lamp i, tube i.
+    int Rod(int i) const { return kHeadQuantities + i; }
+    int Lamp(int i) const { return kHeadQuantities + rods + i; }
+    int Tube(int i) const { return kHeadQuantities + rods + lamps + i; }
+    /// All the slots.
+    int Size() const { return kHeadQuantities + rods + lamps + tubes; }
+};
 
 /// One ray's share of each quantity; the ray emits power 1.
 struct RayOutcome {
-    double part[kQuantities] = {};
+    std::vector<double> part;
+    /// Zeroes every quantity of a layout of `size` slots.
+    void Reset(int size) { part.assign(static_cast<std::size_t>(size), 0.0); }
 };
 
 /// A value with the half-width of its 95% confidence interval.
@@ -28,11 +58,14 @@ struct Estimate {
 /// estimates need. Adding the same rays in the same order gives the same bits.
 struct TallySums {
     long long rays = 0;
-    double sum[kQuantities] = {};
-    double sumSq[kQuantities] = {};
+    std::vector<double> sum;
+    std::vector<double> sumSq;
     double rodTimesReached = 0; ///< sum of rod x reached
     double rodTimesPath = 0;    ///< sum of rod x absorbedPath
 
+    /// Empty sums of `size` quantities (kHeadQuantities when not given).
+    explicit TallySums(int size = kHeadQuantities)
+        : sum(static_cast<std::size_t>(size)), sumSq(static_cast<std::size_t>(size)) {}
     /// Adds one ray.
     void Add(const RayOutcome& ray);
     /// Adds the rays of `other` after those already summed.

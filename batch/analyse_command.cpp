@@ -1,7 +1,10 @@
 #include "batch/analyse_command.h"
 
 #include "batch/arg_cursor.h"
+#include "batch/analyse_scene.h"
 #include "batch/design_file_option.h"
+#include "analysis/classic_scene.h"
+#include "scene/scene_file.h"
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
 #include "window/analysis_dialog.h"
@@ -84,6 +87,23 @@ QJsonObject EstimateJson(const Estimate& e) {
     return {{"value", e.value}, {"half_width", e.halfWidth}};
 }
 
+// A fraction, with its 95% upper bound when the fate can happen but had no event.
+QJsonObject FractionJson(const Estimate& e, bool possible, long long rays) {
+    QJsonObject json = EstimateJson(e);
+    if (possible && e.value == 0 && rays > 0) {
+        json.insert("upper_95", UpperBound95(rays));
+    }
+    return json;
+}
+
+QJsonArray EstimatesJson(const std::vector<Estimate>& estimates) {
+    QJsonArray array;
+    for (const Estimate& e : estimates) {
+        array.append(EstimateJson(e));
+    }
+    return array;
+}
+
 QJsonArray ArrayJson(const std::vector<double>& values) {
     QJsonArray array;
     for (double v : values) {
@@ -104,43 +124,6 @@ void PrintMessages(std::ostream& out, const RecordingSeam& seam) {
     for (const ShownMessage& m : seam.messages) {
         out << MessageLine(m).toStdString() << '\n'; // as orvane-batch trace prints it
     }
-}
-
-QJsonObject ResultJson(const AnalysisResult& r, const AnalyseArgs& args, const QString& state,
-                       const RecordingSeam& seam) {
-    const bool dielectric = args.options.rod == RodModel::Dielectric;
-    QJsonObject rod{{"model", dielectric ? "dielectric" : "black"}};
-    if (dielectric) {
-        rod.insert("index", args.options.rodIndex);
-        rod.insert("absorption", args.options.rodAbsorption);
-        rod.insert("reached", EstimateJson(r.dielectric.reached));
-        rod.insert("absorbed_share", EstimateJson(r.dielectric.absorbedShare));
-        rod.insert("mean_path", EstimateJson(r.dielectric.meanPath));
-    }
-    return {
-        {"state", state},
-        {"messages", MessagesJson(seam)},
-        {"rays", static_cast<qint64>(r.rays)},
-        {"seed", static_cast<qint64>(r.seed)},
-        {"threads", r.threads},
-        {"seconds", r.seconds},
-        {"rays_per_second", r.raysPerSecond},
-        {"emission", args.options.emission == Emission::Lambert ? "lambert" : "isotropic"},
-        {"target_reached", r.targetReached},
-        {"fractions", QJsonObject{{"rod", EstimateJson(r.fractions.rod)},
-                                  {"lamp", EstimateJson(r.fractions.lamp)},
-                                  {"wall", EstimateJson(r.fractions.wall)},
-                                  {"caps", EstimateJson(r.fractions.caps)},
-                                  {"escaped", EstimateJson(r.fractions.escaped)},
-                                  {"limit", EstimateJson(r.fractions.limit)}}},
-        {"rod", rod},
-        {"uniformity", QJsonObject{{"of", dielectric ? "map" : "arrival"},
-                                   {"max_over_mean", r.uniformity.maxOverMean},
-                                   {"min_over_mean", r.uniformity.minOverMean},
-                                   {"cv", r.uniformity.cv}}},
-        {"radial_profile", ArrayJson(r.rodMap.radialProfile)},
-        {"arrival", ArrayJson(r.rodMap.arrival)},
-    };
 }
 
 // Writes the map whole or not at all: into a temporary file that replaces `path` on success.
@@ -183,6 +166,61 @@ bool WriteDialog(const TForm1& form, const AnalysisResult& r, const AnalyseArgs&
 
 } // namespace
 
+QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,
+                         const QJsonArray& messages) {
+    const RodSpec& first = scene.rods.front();
+    const bool dielectric = first.model == RodModel::Dielectric;
+    QJsonObject rod{{"model", RodModelName(first.model)}};
+    if (dielectric) {
+        rod.insert("index", first.index);
+        rod.insert("absorption", first.absorption);
+        rod.insert("reached", EstimateJson(r.dielectric.reached));
+        rod.insert("absorbed_share", EstimateJson(r.dielectric.absorbedShare));
+        rod.insert("mean_path", EstimateJson(r.dielectric.meanPath));
+    }
+    const auto fraction = [&r](const Estimate& e, Fate fate) {
+        return FractionJson(e, r.possible[fate], r.rays);
+    };
+    const PowerFractions& f = r.fractions;
+    return {
+        {"state", state},
+        {"messages", messages},
+        {"rays", static_cast<qint64>(r.rays)},
+        {"seed", static_cast<qint64>(r.seed)},
+        {"threads", r.threads},
+        {"seconds", r.seconds},
+        {"rays_per_second", r.raysPerSecond},
+        {"emission", EmissionName(scene.lamps.front().emission)},
+        {"target_reached", r.targetReached},
+        {"fractions", QJsonObject{{"rod", fraction(f.rod, kRod)},
+                                  {"lamp", fraction(f.lamp, kLamp)},
+                                  {"wall", fraction(f.wall, kWall)},
+                                  {"caps", fraction(f.caps, kCaps)},
+                                  {"tubes", fraction(f.tubes, kTubes)},
+                                  {"escaped", fraction(f.escaped, kEscaped)},
+                                  {"limit", fraction(f.limit, kLimit)}}},
+        {"bodies", QJsonObject{{"rods", EstimatesJson(r.bodies.rods)},
+                               {"lamps", EstimatesJson(r.bodies.lamps)},
+                               {"tubes", EstimatesJson(r.bodies.tubes)}}},
+        {"paths", QJsonObject{{"0", EstimateJson(r.paths[0])},
+                              {"1", EstimateJson(r.paths[1])},
+                              {"2", EstimateJson(r.paths[2])},
+                              {"3+", EstimateJson(r.paths[3])}}},
+        {"first_arrival", EstimateJson(r.firstArrival)},
+        {"rod", rod},
+        {"uniformity", QJsonObject{{"of", dielectric ? "map" : "arrival"},
+                                   {"max_over_mean", r.uniformity.maxOverMean},
+                                   {"min_over_mean", r.uniformity.minOverMean},
+                                   {"cv", r.uniformity.cv}}},
+        {"radial_profile", ArrayJson(r.rodMap.radialProfile)},
+        {"arrival", ArrayJson(r.rodMap.arrival)},
+    };
+}
+
+bool WriteAnalysisMap(const AnalysisResult& r, const std::string& path, std::ostream& err) {
+    return WriteMap(r, path, err);
+}
+
 std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args, bool& help,
                                             std::string& error) {
     AnalyseArgs result;
@@ -190,6 +228,7 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
     std::optional<std::string> rod;
     bool impliesDielectric = false;
     bool raysGiven = false;
+    std::string classicOption; // the first option that describes the classic cavity
     ArgCursor cursor(args);
     while (cursor.Next()) {
         if (cursor.Argument() == "--help") {
@@ -225,12 +264,25 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
                 }
                 result.fields[f.field] = value;
                 field = true;
+                classicOption = classicOption.empty() ? option : classicOption;
             }
         }
         if (field) {
             continue;
         }
+        if (option == "--scene" || option == "--save-scene") {
+            if (!takeValue()) {
+                return std::nullopt;
+            }
+            if (value.empty()) {
+                error = "option " + option + " needs a file name";
+                return std::nullopt;
+            }
+            (option == "--scene" ? result.scene : result.saveScene) = value;
+            continue;
+        }
         if (option == "--design" || option == "--save-design" || option == "--screenshot") {
+            classicOption = classicOption.empty() ? option : classicOption;
             if (!takeValue()) {
                 return std::nullopt;
             }
@@ -256,6 +308,9 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             continue;
         }
         AnalysisOptions& o = result.options;
+        if (option == "--cutoff" || option == "--oval") {
+            classicOption = classicOption.empty() ? option : classicOption;
+        }
         if (option == "--cutoff" || option == "--oval" || option == "--json") {
             if (!flag(option == "--cutoff" ? result.cutoff
                                            : (option == "--oval" ? result.oval : result.json))) {
@@ -270,6 +325,10 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
         }
         if (!takeValue()) {
             return std::nullopt;
+        }
+        if (option == "--emission" || option == "--rod" || option == "--rod-index" ||
+            option == "--rod-absorption") {
+            classicOption = classicOption.empty() ? option : classicOption;
         }
         if (option == "--emission") {
             if (value != "lambert" && value != "isotropic") {
@@ -324,6 +383,10 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
     }
 
     // the options together
+    if (result.scene && !classicOption.empty()) {
+        error = classicOption + " describes the classic cavity; a scene (--scene) carries its own";
+        return std::nullopt;
+    }
     if (raysGiven && result.options.targetError) {
         error = "give --rays or --error, not both";
         return std::nullopt;
@@ -342,6 +405,10 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
 }
 
 int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.scene) {
+        return RunSceneAnalyse(args, out, err);
+    }
+
     // Step: the window's own setup, as orvane-batch trace runs it
     TForm1 form;
     RecordingSeam seam;
@@ -371,7 +438,15 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    // Step: the analysis of the cavity the setup accepted
+    // Step: the scene of the cavity the setup accepted, and its analysis
+    const Scene scene = ClassicScene(form.State, form.ui.CheckBox4->isChecked(), args.options);
+    if (args.saveScene) {
+        std::string problem;
+        if (!WriteSceneFile(*args.saveScene, scene, problem)) {
+            err << "orvane-batch: " << problem << '\n';
+            return 3;
+        }
+    }
     AnalysisResult result;
     try {
         result = Analyse(form.State, form.ui.CheckBox4->isChecked(), args.options);
@@ -386,7 +461,7 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
     // Step: the figures and the map
     const bool dielectric = args.options.rod == RodModel::Dielectric;
     if (args.json) {
-        const QJsonObject json = ResultJson(result, args, state, seam);
+        const QJsonObject json = AnalysisJson(result, scene, state, MessagesJson(seam));
         out << QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
         PrintMessages(out, seam);

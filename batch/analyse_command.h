@@ -4,7 +4,12 @@
 // accepts from the given texts, printed as text or JSON, with the rod's map as PNG or CSV.
 
 #include "analysis/analysis.h"
+#include "scene/scene.h"
 #include "window/design_file.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
 
 #include <iosfwd>
 #include <map>
@@ -24,12 +29,19 @@ struct AnalyseArgs {
     std::optional<Design> design;          ///< --design: typed first, the options given over it
     std::optional<std::string> saveDesign; ///< --save-design: the design typed
     std::optional<std::string> screenshot; ///< --screenshot: the analysis dialog as PNG
+    std::optional<std::string> scene;      ///< --scene: the scene file traced, no window
+    std::optional<std::string> saveScene;  ///< --save-scene: the scene traced, written
 };
 
 /// Parses the arguments after "analyse". Sets `help` and returns nothing for --help; on a
 /// usage error (a bad physical option included) returns nothing and sets `error`.
 std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args, bool& help,
                                             std::string& error);
+
+/// The figures of `result` for `scene` as the JSON object `analyse --json` prints, with the
+/// window's state and messages (classic runs) or "scene" and none.
+QJsonObject AnalysisJson(const AnalysisResult& result, const Scene& scene, const QString& state,
+                         const QJsonArray& messages);
 
 /// Runs the setup on a new offscreen window and, when it accepts the cavity, the analysis;
 /// prints to `out`, problems to `err`. Needs a QApplication. Returns 0 when the analysis ran,

@@ -2,6 +2,8 @@
 
 #include "batch/analyse_command.h"
 #include "numbers/text_number.h"
+#include "scene/scene_file.h"
+#include "scene/scene_paths.h"
 
 #include <QSaveFile>
 
@@ -15,11 +17,11 @@ namespace {
 
 struct FieldOption {
     const char* option;
-    StudyParameter parameter;
+    const StudyParameter& parameter;
 };
 
 // The cavity's fields, typed as `orvane-batch trace` types them.
-constexpr FieldOption kFields[] = {
+const FieldOption kFields[] = {
     {"--a", StudyParameter::A},       {"--b", StudyParameter::B},
     {"--r1", StudyParameter::R1},     {"--r2", StudyParameter::R2},
     {"--refl", StudyParameter::Refl}, {"--end-refl", StudyParameter::EndRefl},
@@ -31,7 +33,7 @@ constexpr FieldOption kFields[] = {
 const std::string kAnalysisOptions[] = {"--emission", "--rod",   "--rod-index", "--rod-absorption",
                                         "--rays",     "--error", "--seed"};
 
-bool Contains(const std::vector<StudyParameter>& list, StudyParameter p) {
+bool Contains(const std::vector<StudyParameter>& list, const StudyParameter& p) {
     return std::find(list.begin(), list.end(), p) != list.end();
 }
 
@@ -49,14 +51,30 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     const std::string& option = cursor.Option();
     CalculationInput& base = args.setup.base;
 
-    // Step: the cavity's fields and boxes
+    // Step: a scene, or the cavity's fields and boxes
+    if (option == "--scene") {
+        if (const auto value = cursor.Value(error)) {
+            if (value->empty()) {
+                error = "option --scene needs a file name";
+            }
+            args.scenePath = *value;
+        }
+        return true;
+    }
+    const auto classic = [&] {
+        args.classicOption = args.classicOption.empty() ? option : args.classicOption;
+    };
     for (const FieldOption& f : kFields) {
         if (option == f.option) {
             if (const auto value = cursor.Value(error)) {
                 *FieldText(base.setup, f.parameter) = *value;
             }
+            classic();
             return true;
         }
+    }
+    if (option == "--cutoff" || option == "--oval") {
+        classic();
     }
     const std::pair<const char*, bool*> flags[] = {{"--cutoff", &base.setup.cutoff},
                                                    {"--oval", &base.setup.oval},
@@ -71,6 +89,7 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
 
     // Step: the sweep's options
     if (option == "--manual" || option == "--lambert") {
+        classic();
         if (cursor.Flag(error)) {
             (option == "--manual" ? base.automatic : base.lambert) = option == "--lambert";
             args.sweepOptions.push_back(option);
@@ -78,6 +97,7 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
         return true;
     }
     if (option == "--npnt") {
+        classic();
         if (const auto value = cursor.Value(error)) {
             base.npnt = *value;
             args.sweepOptions.push_back(option);
@@ -87,6 +107,7 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
 
     // Step: the model, the threads and the analysis's options
     if (option == "--model") {
+        args.modelGiven = true;
         if (const auto value = cursor.Value(error)) {
             if (*value == "sweep" || *value == "analyse") {
                 args.setup.model = *value == "sweep" ? StudyModel::Sweep : StudyModel::Analyse;
@@ -109,6 +130,10 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     }
     if (std::find(std::begin(kAnalysisOptions), std::end(kAnalysisOptions), option) !=
         std::end(kAnalysisOptions)) {
+        if (option == "--emission" || option == "--rod" || option == "--rod-index" ||
+            option == "--rod-absorption") {
+            classic();
+        }
         if (const auto value = cursor.Value(error)) {
             args.analysisArgs.push_back(option);
             args.analysisArgs.push_back(*value);
@@ -118,8 +143,60 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     return false;
 }
 
+bool ResolveSceneParameters(const DesignArgs& args, std::vector<StudyParameter*> varied,
+                            std::string& error) {
+    if (!args.scenePath) {
+        for (const StudyParameter* p : varied) {
+            if (p->kind == ParameterKind::Scene) {
+                error = std::string(ParameterName(*p)) + " is a number of a scene: give --scene FILE";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!args.classicOption.empty()) {
+        error = args.classicOption + " describes the classic cavity; a scene (--scene) carries its own";
+        return false;
+    }
+    if (args.modelGiven && args.setup.model != StudyModel::Analyse) {
+        error = "a scene is calculated by the physical analysis: --scene needs --model analyse";
+        return false;
+    }
+    for (StudyParameter* p : varied) {
+        *p = AsScenePath(*p);
+    }
+    return true;
+}
+
+int LoadSceneOption(DesignArgs& args, const std::vector<StudyParameter>& varied,
+                    std::ostream& err) {
+    if (!args.scenePath) {
+        return 0;
+    }
+    const SceneReading reading = ReadSceneFile(*args.scenePath);
+    if (!reading.scene) {
+        for (const Problem& p : reading.problems) {
+            err << "orvane-batch: " << *args.scenePath << ": " << p.message << '\n';
+        }
+        return ExitStatus(reading.problems);
+    }
+    Scene scene = *reading.scene;
+    for (const StudyParameter& p : varied) {
+        std::string problem;
+        if (!SceneNumber(scene, ParameterName(p), problem)) {
+            err << "orvane-batch: " << problem << '\n';
+            return 2;
+        }
+    }
+    args.setup.scene = std::move(scene);
+    return 0;
+}
+
 bool FinishDesignArgs(DesignArgs& args, const std::vector<StudyParameter>& varied,
                       std::string& error) {
+    if (args.scenePath) {
+        args.setup.model = StudyModel::Analyse;
+    }
     const bool analyse = args.setup.model == StudyModel::Analyse;
     if (analyse && !args.sweepOptions.empty()) {
         error = args.sweepOptions.front() + " is an option of the sweep model, not of analyse";
@@ -129,7 +206,7 @@ bool FinishDesignArgs(DesignArgs& args, const std::vector<StudyParameter>& varie
         error = args.analysisArgs.front() + " needs --model analyse";
         return false;
     }
-    for (StudyParameter p : varied) {
+    for (const StudyParameter& p : varied) {
         if (!analyse && IsAnalysisParameter(p)) {
             error = "varying " + std::string(ParameterName(p)) + " needs --model analyse";
             return false;

@@ -25,6 +25,9 @@ struct DesignArgs {
     bool quiet = false;
     std::vector<std::string> sweepOptions; ///< the sweep's own options given
     std::vector<std::string> analysisArgs; ///< the analysis's options, as given
+    std::optional<std::string> scenePath;  ///< --scene: the scene file varied
+    std::string classicOption;             ///< the first option that types the classic cavity
+    bool modelGiven = false;               ///< --model was given
 };
 
 /// Takes the cursor's option when it is a shared one: returns false when it is not; true
@@ -37,6 +40,16 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error);
 /// set, on a problem.
 bool FinishDesignArgs(DesignArgs& args, const std::vector<StudyParameter>& varied,
                       std::string& error);
+
+/// Makes the parameters of `varied` scene paths when a scene is given (and refuses classic
+/// options with it), or refuses scene paths without one. False, with `error` set, on a problem.
+bool ResolveSceneParameters(const DesignArgs& args, std::vector<StudyParameter*> varied,
+                            std::string& error);
+
+/// Reads the scene of --scene into args.setup.scene and checks that every varied path names
+/// one of its numbers. Returns 0, or the exit status of the problems it wrote to `err`.
+int LoadSceneOption(DesignArgs& args, const std::vector<StudyParameter>& varied,
+                    std::ostream& err);
 
 /// One row as a JSON object: the varied values, every figure (null when the point did not
 /// run) and the messages.

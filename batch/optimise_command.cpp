@@ -134,6 +134,13 @@ std::optional<OptimiseArgs> ParseOptimiseArgs(const std::vector<std::string>& ar
     }
 
     // Step: the options together
+    std::vector<StudyParameter*> resolved;
+    for (ParameterRange& range : result.settings.box) {
+        resolved.push_back(&range.parameter);
+    }
+    if (!ResolveSceneParameters(result.design, resolved, error)) {
+        return std::nullopt;
+    }
     std::vector<StudyParameter> varied;
     for (const ParameterRange& range : result.settings.box) {
         varied.push_back(range.parameter);
@@ -166,6 +173,14 @@ int RunOptimiseCommand(const OptimiseArgs& args, std::ostream& out, std::ostream
     if (args.traceCsv && !CanWrite(*args.traceCsv, err)) {
         return 3;
     }
+    OptimiseArgs given = args;
+    std::vector<StudyParameter> varied;
+    for (const ParameterRange& range : args.settings.box) {
+        varied.push_back(range.parameter);
+    }
+    if (const int refused = LoadSceneOption(given.design, varied, err)) {
+        return refused;
+    }
     OptimiseResult result;
     {
         ProgressLine progress("evaluations", args.design.quiet);
@@ -173,7 +188,7 @@ int RunOptimiseCommand(const OptimiseArgs& args, std::ostream& out, std::ostream
         settings.progress = [&](int done, int budget) {
             progress.Tell(static_cast<std::size_t>(done), static_cast<std::size_t>(budget));
         };
-        result = OptimiseDesign(args.design.setup, settings);
+        result = OptimiseDesign(given.design.setup, settings);
     }
     if (args.design.json) {
         out << QJsonDocument(ResultJson(args, result)).toJson(QJsonDocument::Compact).toStdString()

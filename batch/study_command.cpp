@@ -42,6 +42,13 @@ std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bo
             return std::nullopt;
         }
     }
+    std::vector<StudyParameter*> resolved;
+    for (StudyAxis& axis : result.grid.axes) {
+        resolved.push_back(&axis.parameter);
+    }
+    if (!ResolveSceneParameters(result.design, resolved, error)) {
+        return std::nullopt;
+    }
     if (error = GridProblem(result.grid.axes); !error.empty()) {
         return std::nullopt;
     }
@@ -59,8 +66,14 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
         }
     }
 
+    // Step: the scene, when one is varied
+    StudyArgs given = args;
+    if (const int refused = LoadSceneOption(given.design, args.grid.Parameters(), err)) {
+        return refused;
+    }
+
     // Step: the points
-    const StudySetup& setup = args.design.setup;
+    const StudySetup& setup = given.design.setup;
     std::vector<StudyRow> rows;
     {
         ProgressLine progress("points", args.design.quiet);

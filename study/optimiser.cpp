@@ -1,6 +1,7 @@
 #include "study/optimiser.h"
 
 #include "numbers/text_number.h"
+#include "scene/scene_paths.h"
 
 #include <algorithm>
 #include <numeric>
@@ -25,7 +26,13 @@ std::vector<double> StartOf(const StudySetup& setup, const std::vector<Parameter
     std::vector<double> start;
     for (const ParameterRange& range : box) {
         std::optional<double> v;
-        if (const std::string* text = FieldText(setup.base.setup, range.parameter)) {
+        if (setup.scene) {
+            Scene scene = *setup.scene;
+            std::string problem;
+            if (const double* number = SceneNumber(scene, ParameterName(range.parameter), problem)) {
+                v = *number;
+            }
+        } else if (const std::string* text = FieldText(setup.base.setup, range.parameter)) {
             v = TextToFloat(*text);
         } else if (range.parameter == StudyParameter::RodIndex) {
             v = setup.analysis.rodIndex;

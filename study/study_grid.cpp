@@ -9,23 +9,25 @@
 
 namespace {
 
+// The classic parameters: the name on the command line and what the number means.
 struct NamedParameter {
-    StudyParameter parameter;
+    const StudyParameter& parameter;
     std::string_view name;
+    std::string_view meaning;
 };
 
-constexpr NamedParameter kParameters[] = {
-    {StudyParameter::A, "a"},
-    {StudyParameter::B, "b"},
-    {StudyParameter::R1, "r1"},
-    {StudyParameter::R2, "r2"},
-    {StudyParameter::Refl, "refl"},
-    {StudyParameter::EndRefl, "end-refl"},
-    {StudyParameter::H, "h"},
-    {StudyParameter::D1, "d1"},
-    {StudyParameter::D2, "d2"},
-    {StudyParameter::RodIndex, "rod-index"},
-    {StudyParameter::RodAbsorption, "rod-absorption"},
+const NamedParameter kParameters[] = {
+    {StudyParameter::A, "a", "semi-major axis"},
+    {StudyParameter::B, "b", "semi-minor axis"},
+    {StudyParameter::R1, "r1", "lamp radius"},
+    {StudyParameter::R2, "r2", "rod radius"},
+    {StudyParameter::Refl, "refl", "wall reflectivity"},
+    {StudyParameter::EndRefl, "end-refl", "end-cap reflectivity"},
+    {StudyParameter::H, "h", "height"},
+    {StudyParameter::D1, "d1", "lamp shift"},
+    {StudyParameter::D2, "d2", "rod shift"},
+    {StudyParameter::RodIndex, "rod-index", "refractive index of the rod"},
+    {StudyParameter::RodAbsorption, "rod-absorption", "absorption of the rod per unit length"},
 };
 
 std::string KnownNames() {
@@ -46,9 +48,13 @@ std::optional<StudyParameter> SplitSpec(std::string_view text, std::size_t parts
         return std::nullopt;
     }
     const std::string_view name = text.substr(0, eq);
-    const std::optional<StudyParameter> parameter = ParameterNamed(name);
+    std::optional<StudyParameter> parameter = ParameterNamed(name);
+    if (!parameter && IsScenePathName(name)) {
+        parameter = StudyParameter::ScenePath(std::string(name));
+    }
     if (!parameter) {
-        error = "unknown parameter '" + std::string(name) + "' (known: " + KnownNames() + ")";
+        error = "unknown parameter '" + std::string(name) + "' (known: " + KnownNames() +
+                ", or a scene's path such as wall.b with --scene)";
         return std::nullopt;
     }
     std::string_view rest = text.substr(eq + 1);
@@ -78,10 +84,22 @@ std::optional<double> Bound(std::string_view text, std::string_view what, std::s
 
 } // namespace
 
-std::string_view ParameterName(StudyParameter parameter) {
+std::string_view ParameterName(const StudyParameter& parameter) {
+    if (parameter.kind == ParameterKind::Scene) {
+        return parameter.path;
+    }
     for (const NamedParameter& p : kParameters) {
         if (p.parameter == parameter) {
             return p.name;
+        }
+    }
+    return {};
+}
+
+std::string_view ParameterMeaning(const StudyParameter& parameter) {
+    for (const NamedParameter& p : kParameters) {
+        if (p.parameter == parameter) {
+            return p.meaning;
         }
     }
     return {};
@@ -96,11 +114,28 @@ std::optional<StudyParameter> ParameterNamed(std::string_view name) {
     return std::nullopt;
 }
 
-bool IsAnalysisParameter(StudyParameter parameter) {
-    return parameter == StudyParameter::RodIndex || parameter == StudyParameter::RodAbsorption;
+bool IsScenePathName(std::string_view name) {
+    if (name.find('.') != std::string_view::npos) {
+        return true;
+    }
+    for (std::string_view top : {"height", "version"}) {
+        if (name == top) {
+            return true;
+        }
+    }
+    return false;
 }
 
-ParameterValue MakeValue(StudyParameter parameter, double value) {
+StudyParameter AsScenePath(const StudyParameter& parameter) {
+    return StudyParameter::ScenePath(std::string(ParameterName(parameter)));
+}
+
+bool IsAnalysisParameter(const StudyParameter& parameter) {
+    return parameter == StudyParameter::RodIndex || parameter == StudyParameter::RodAbsorption ||
+           parameter.kind == ParameterKind::Scene;
+}
+
+ParameterValue MakeValue(const StudyParameter& parameter, double value) {
     char buffer[64];
     const auto written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);

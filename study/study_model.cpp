@@ -2,6 +2,7 @@
 
 #include "cavity/setup_run.h"
 #include "numbers/text_number.h"
+#include "scene/scene_paths.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -50,13 +51,14 @@ void RunSweepPoint(const CalculationInput& input, StudyRow& row) {
 }
 
 enum AnalysisFigure {
-    kRod,
-    kLamp = 2,
-    kWall = 4,
-    kCaps = 6,
-    kEscaped = 8,
-    kLimit = 10,
-    kMaxOverMean = 12,
+    kRodFigure,
+    kLampFigure = 2,
+    kWallFigure = 4,
+    kCapsFigure = 6,
+    kEscapedFigure = 8,
+    kLimitFigure = 10,
+    kTubesFigure = 12,
+    kMaxOverMean = 14,
     kMinOverMean,
     kCv,
 };
@@ -75,12 +77,44 @@ void RunAnalysisPoint(const SetupTexts& texts, const AnalysisOptions& options, S
         row.messages.emplace_back(e.what());
         return;
     }
+    AddAnalysisFigures(r, row);
+}
+
+// One point of a study of a scene: the scene with the varied numbers in place, analysed.
+void RunScenePoint(Scene scene, const std::vector<ParameterValue>& values,
+                   const AnalysisOptions& options, StudyRow& row) {
+    for (const ParameterValue& v : values) {
+        std::string problem;
+        if (double* number = SceneNumber(scene, ParameterName(v.parameter), problem)) {
+            *number = v.value;
+        } else {
+            row.messages.push_back(problem);
+        }
+    }
+    if (!row.messages.empty()) {
+        return;
+    }
+    AnalysisResult r;
+    try {
+        r = AnalyseScene(scene, options);
+    } catch (const ProblemError& e) { // a scene that cannot be, or options
+        for (const Problem& p : e.problems()) {
+            row.messages.push_back(p.message);
+        }
+        return;
+    }
+    AddAnalysisFigures(r, row);
+}
+
+} // namespace
+
+void AddAnalysisFigures(const AnalysisResult& r, StudyRow& row) {
     if (!r.targetReached) {
         row.messages.push_back("the target error was not reached within " + std::to_string(r.rays) +
                                " rays");
     }
     const PowerFractions& f = r.fractions;
-    for (const Estimate& e : {f.rod, f.lamp, f.wall, f.caps, f.escaped, f.limit}) {
+    for (const Estimate& e : {f.rod, f.lamp, f.wall, f.caps, f.escaped, f.limit, f.tubes}) {
         row.figures.push_back(e.value);
         row.figures.push_back(e.halfWidth);
     }
@@ -97,40 +131,38 @@ void RunAnalysisPoint(const SetupTexts& texts, const AnalysisOptions& options, S
         }
         return s;
     };
-    row.shares[kRodShare] = share({kRod});
-    row.shares[kLampShare] = share({kLamp});
-    row.shares[kReflectorShare] = share({kWall, kCaps});
-    row.shares[kLossShare] = share({kEscaped, kLimit});
+    row.shares[kRodShare] = share({kRodFigure});
+    row.shares[kLampShare] = share({kLampFigure});
+    row.shares[kReflectorShare] = share({kWallFigure, kCapsFigure, kTubesFigure});
+    row.shares[kLossShare] = share({kEscapedFigure, kLimitFigure});
 }
 
-} // namespace
-
-std::string* FieldText(SetupTexts& texts, StudyParameter parameter) {
-    switch (parameter) {
-    case StudyParameter::A:
+std::string* FieldText(SetupTexts& texts, const StudyParameter& parameter) {
+    switch (parameter.kind) {
+    case ParameterKind::A:
         return &texts.a;
-    case StudyParameter::B:
+    case ParameterKind::B:
         return &texts.b;
-    case StudyParameter::R1:
+    case ParameterKind::R1:
         return &texts.r1;
-    case StudyParameter::R2:
+    case ParameterKind::R2:
         return &texts.r2;
-    case StudyParameter::Refl:
+    case ParameterKind::Refl:
         return &texts.refl;
-    case StudyParameter::EndRefl:
+    case ParameterKind::EndRefl:
         return &texts.endRefl;
-    case StudyParameter::H:
+    case ParameterKind::H:
         return &texts.h;
-    case StudyParameter::D1:
+    case ParameterKind::D1:
         return &texts.d1;
-    case StudyParameter::D2:
+    case ParameterKind::D2:
         return &texts.d2;
     default:
         return nullptr;
     }
 }
 
-const std::string* FieldText(const SetupTexts& texts, StudyParameter parameter) {
+const std::string* FieldText(const SetupTexts& texts, const StudyParameter& parameter) {
     return FieldText(const_cast<SetupTexts&>(texts), parameter);
 }
 
@@ -152,7 +184,7 @@ const std::vector<std::string>& FigureNames(StudyModel model) {
         "rod",           "rod_half_width",     "lamp",  "lamp_half_width",
         "wall",          "wall_half_width",    "caps",  "caps_half_width",
         "escaped",       "escaped_half_width", "limit", "limit_half_width",
-        "max_over_mean", "min_over_mean",      "cv"};
+        "tubes",         "tubes_half_width",   "max_over_mean", "min_over_mean", "cv"};
     if (model == StudyModel::Analyse) {
         return analyse;
     }
@@ -188,6 +220,11 @@ StudyRow EvaluatePoint(const StudySetup& setup, std::vector<ParameterValue> valu
             options.rodAbsorption = v.value;
         }
     }
+    if (setup.scene) {
+        RunScenePoint(*setup.scene, values, options, row);
+        row.values = std::move(values);
+        return row;
+    }
     row.values = std::move(values);
     if (setup.model == StudyModel::Analyse) {
         RunAnalysisPoint(input.setup, options, row);
@@ -201,7 +238,18 @@ std::string FixedParametersText(const StudySetup& setup,
                                 const std::vector<StudyParameter>& varied) {
     std::string text;
     auto add = [&](const std::string& item) { text += (text.empty() ? "" : ", ") + item; };
-    for (StudyParameter p : {StudyParameter::A, StudyParameter::B, StudyParameter::R1,
+    if (setup.scene) {
+        const Scene& scene = *setup.scene;
+        add(std::string("scene: ") + WallShapeName(scene.wall.shape) + " wall, " +
+            std::to_string(scene.lamps.size()) + (scene.lamps.size() == 1 ? " lamp, " : " lamps, ") +
+            std::to_string(scene.rods.size()) + (scene.rods.size() == 1 ? " rod" : " rods"));
+        const AnalysisOptions& o = setup.analysis;
+        add(o.targetError ? "half-width " + ShortestText(*o.targetError)
+                          : std::to_string(o.rays) + " rays");
+        add("seed " + std::to_string(o.seed));
+        return text;
+    }
+    for (const StudyParameter& p : {StudyParameter::A, StudyParameter::B, StudyParameter::R1,
                              StudyParameter::R2, StudyParameter::Refl, StudyParameter::EndRefl,
                              StudyParameter::H, StudyParameter::D1, StudyParameter::D2}) {
         if (std::find(varied.begin(), varied.end(), p) == varied.end()) {

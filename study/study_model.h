@@ -6,10 +6,12 @@
 // figures.
 
 #include "analysis/analysis.h"
+#include "scene/scene.h"
 #include "study/calculation.h"
 #include "study/study_grid.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct StudySetup {
     StudyModel model = StudyModel::Sweep;
     CalculationInput base;    ///< Sweep and Analyse; Analyse reads only base.setup
     AnalysisOptions analysis; ///< Analyse
+    /// When given, the points are this scene with the varied numbers (scene paths) in place,
+    /// analysed (model Analyse); `base` is not read.
+    std::optional<Scene> scene;
 };
 
 /// A share of the emitted power in percent, with its 95% half-width (0 for the sweep; for a
@@ -56,8 +61,11 @@ struct StudyRow {
 const std::vector<std::string>& FigureNames(StudyModel model);
 
 /// The text of the parameter's field in `texts`; nullptr for a parameter without a field.
-std::string* FieldText(SetupTexts& texts, StudyParameter parameter);
-const std::string* FieldText(const SetupTexts& texts, StudyParameter parameter);
+std::string* FieldText(SetupTexts& texts, const StudyParameter& parameter);
+const std::string* FieldText(const SetupTexts& texts, const StudyParameter& parameter);
+
+/// Adds the analysis's figures of `result` (FigureNames(Analyse)) to `row`, its shares and cv.
+void AddAnalysisFigures(const AnalysisResult& result, StudyRow& row);
 
 /// The model's name on the command line ("sweep", "analyse").
 const char* ModelName(StudyModel model);

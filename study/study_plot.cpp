@@ -36,44 +36,9 @@ double HeatMap::ScaleFraction(double value) const {
     return high > low ? std::clamp((value - low) / (high - low), 0.0, 1.0) : 0.5;
 }
 
-std::string ParameterTitle(StudyParameter parameter) {
-    const char* what = "";
-    switch (parameter) {
-    case StudyParameter::A:
-        what = "semi-major axis";
-        break;
-    case StudyParameter::B:
-        what = "semi-minor axis";
-        break;
-    case StudyParameter::R1:
-        what = "lamp radius";
-        break;
-    case StudyParameter::R2:
-        what = "rod radius";
-        break;
-    case StudyParameter::Refl:
-        what = "wall reflectivity";
-        break;
-    case StudyParameter::EndRefl:
-        what = "end-cap reflectivity";
-        break;
-    case StudyParameter::H:
-        what = "height";
-        break;
-    case StudyParameter::D1:
-        what = "lamp shift";
-        break;
-    case StudyParameter::D2:
-        what = "rod shift";
-        break;
-    case StudyParameter::RodIndex:
-        what = "refractive index of the rod";
-        break;
-    case StudyParameter::RodAbsorption:
-        what = "absorption of the rod per unit length";
-        break;
-    }
-    return std::string(ParameterName(parameter)) + ", " + what;
+std::string ParameterTitle(const StudyParameter& parameter) {
+    const std::string_view what = ParameterMeaning(parameter);
+    return std::string(ParameterName(parameter)) + (what.empty() ? "" : ", " + std::string(what));
 }
 
 LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,

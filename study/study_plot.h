@@ -59,7 +59,7 @@ struct HeatMap {
 };
 
 /// The parameter for an axis title: "b, semi-minor axis".
-std::string ParameterTitle(StudyParameter parameter);
+std::string ParameterTitle(const StudyParameter& parameter);
 
 /// The line chart of a study of one parameter.
 LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,

@@ -1,5 +1,8 @@
 #include "window/analysis_dialog.h"
 
+#include "analysis/classic_scene.h"
+#include "scene/scene_file.h"
+
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
 #include "window/analysis_text.h"
@@ -218,15 +221,20 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     saveMapCsv_->setObjectName(QStringLiteral("saveMapCsv"));
     copyFigures_ = new QPushButton(QStringLiteral("Copy figures"));
     copyFigures_->setObjectName(QStringLiteral("copyFigures"));
+    saveScene_ = new QPushButton(QStringLiteral("Save scene..."));
+    saveScene_->setObjectName(QStringLiteral("saveScene"));
+    saveScene_->setToolTip(QStringLiteral("The cavity with the lamp's emission and the rod of "
+                                          "the options above, as a scene file"));
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("close"));
-    for (QPushButton* button : {saveMapPng_, saveMapCsv_, copyFigures_, close}) {
+    for (QPushButton* button : {saveMapPng_, saveMapCsv_, copyFigures_, saveScene_, close}) {
         button->setAutoDefault(false);
     }
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(saveMapPng_);
     resultRow->addWidget(saveMapCsv_);
     resultRow->addWidget(copyFigures_);
+    resultRow->addWidget(saveScene_);
     resultRow->addStretch(1);
     resultRow->addWidget(close);
 
@@ -251,6 +259,7 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     connect(saveMapPng_, &QPushButton::clicked, this, &AnalysisDialog::SaveMapPng);
     connect(saveMapCsv_, &QPushButton::clicked, this, &AnalysisDialog::SaveMapCsv);
     connect(copyFigures_, &QPushButton::clicked, this, &AnalysisDialog::CopyFigures);
+    connect(saveScene_, &QPushButton::clicked, this, &AnalysisDialog::SaveScene);
     connect(close, &QPushButton::clicked, this, &AnalysisDialog::reject);
     connect(worker_, &AnalysisWorker::Progressed, this, &AnalysisDialog::Progressed);
     connect(worker_, &AnalysisWorker::Finished, this, &AnalysisDialog::Finished);
@@ -456,6 +465,7 @@ void AnalysisDialog::UpdateEnabled() {
     saveMapPng_->setEnabled(shown);
     saveMapCsv_->setEnabled(shown);
     copyFigures_->setEnabled(shown);
+    saveScene_->setEnabled(idle);
 }
 
 void AnalysisDialog::Warn(const QString& text) {
@@ -505,4 +515,21 @@ void AnalysisDialog::CopyFigures() {
     const bool dielectric = resultOptions_.rod == RodModel::Dielectric;
     QApplication::clipboard()->setText(
         Text(AnalysisText(*result_, dielectric, DecimalSeparator())));
+}
+
+void AnalysisDialog::SaveScene() {
+    const std::optional<AnalysisOptions> options = ReadOptions();
+    if (!options) {
+        return;
+    }
+    const QString path = files_.SavePath(
+        this, {QStringLiteral("Save the cavity as a scene"), QStringLiteral("Scene files (*.json)"),
+               QStringLiteral("json"), QStringLiteral("cavity.scene.json")});
+    if (path.isEmpty()) {
+        return;
+    }
+    std::string problem;
+    if (!WriteSceneFile(path.toStdString(), ClassicScene(state_, oval_, *options), problem)) {
+        Warn(QStringLiteral("Cannot save the scene %1: %2").arg(path, QString::fromStdString(problem)));
+    }
 }

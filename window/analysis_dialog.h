@@ -4,7 +4,7 @@
 // button that traces the cavity on a worker thread with a progress bar and Cancel, and the
 // result: the six fractions with their half-widths, a dielectric rod's own figures, the
 // uniformity, the rod's map with its colour scale, and buttons that save the map as PNG or
-// CSV and copy the figures. The dialog analyses the cavity it was given when it was opened;
+// CSV, copy the figures and save the cavity with the options' lamp and rod as a scene file. The dialog analyses the cavity it was given when it was opened;
 // it changes nothing in the window.
 
 #include "analysis/analysis.h"
@@ -72,6 +72,7 @@ class AnalysisDialog : public QDialog {
     void SaveMapPng();
     void SaveMapCsv();
     void CopyFigures();
+    void SaveScene();
     void Warn(const QString& text);
     QLabel* FigureLabel(const QString& name);
 
@@ -103,4 +104,5 @@ class AnalysisDialog : public QDialog {
     QPushButton* saveMapPng_;
     QPushButton* saveMapCsv_;
     QPushButton* copyFigures_;
+    QPushButton* saveScene_;
 };

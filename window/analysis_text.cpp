@@ -54,6 +54,24 @@ std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separato
     for (const auto& [name, e] : fractions) {
         line(name, EstimateText(*e, separator));
     }
+    if (!r.bodies.tubes.empty()) {
+        line("tubes", EstimateText(r.fractions.tubes, separator));
+    }
+    // each body's own share, where there is more than one of a kind or a tube
+    const auto bodies = [&](const char* kind, const std::vector<Estimate>& estimates) {
+        if (estimates.size() < 2) {
+            return;
+        }
+        for (std::size_t i = 0; i < estimates.size(); ++i) {
+            line(std::string(kind) + " " + std::to_string(i), EstimateText(estimates[i], separator));
+        }
+    };
+    bodies("rod", r.bodies.rods);
+    bodies("lamp", r.bodies.lamps);
+    if (r.bodies.tubes.size() == 1) {
+        line("tube 0", EstimateText(r.bodies.tubes[0], separator));
+    }
+    bodies("tube", r.bodies.tubes);
     std::string over = "arrival";
     if (dielectric) {
         line("reached rod", EstimateText(r.dielectric.reached, separator));

@@ -3,10 +3,10 @@
 // The main window. TForm1 is built from the Designer form orvane_unit1.ui (the controls,
 // under their names, are the members of `ui`) and owns the cavity state. Its handlers read and
 // write the controls in the order the calculation needs and hand every computation to the
-// Qt-free core (cavity/, raytrace/, plot/, ellipse/). The handlers themselves are defined
-// beside their subsystem: the setup in cavity/setup_form.cpp, the tracer and the sweep in
-// raytrace/trace_form.cpp, the drawing in plot/plot_form.cpp and the side panel in
-// ellipse/helper_form.cpp. Message boxes and the error report go through a MessageSeam, so
+// Qt-free core (cavity/, raytrace/, plot/, ellipse/). The handlers themselves are defined in
+// a file per subsystem: the setup in window/setup_form.cpp, the tracer and the sweep in
+// window/trace_form.cpp, the drawing in window/plot_form.cpp and the side panel in
+// window/helper_form.cpp. Message boxes and the error report go through a MessageSeam, so
 // that tests and orvane-batch record them instead of blocking. The picture's context menu and
 // the window's shortcuts are a PictureMenu (window/picture_menu.h), a child of the window.
 

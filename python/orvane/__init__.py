@@ -5,6 +5,7 @@ picture    the same calculation's 500 x 500 picture as a numpy array
 analyse    the physical analysis: a Monte Carlo in three dimensions, with the rod's map
 helper     the Ellipse Create Helper: the missing pair among c, a, b and the perimeter
 study      a grid of one or two varied parameters as a pandas DataFrame, here or on Dask
+load_scene, save_scene   any pump cavity (a scene) as a dict, from and to a scene file
 
 The numbers equal those of orvane-batch for the same inputs: both run the same core.
 """
@@ -12,19 +13,23 @@ The numbers equal those of orvane-batch for the same inputs: both run the same c
 from ._orvane import __version__
 from ._analyse import Estimate, analyse
 from ._helper import helper
+from ._scene import load_scene, save_scene
 from ._study import study
 from ._sweep import picture, sweep
-from .errors import HelperError, OrvaneError, SetupError
+from .errors import HelperError, OrvaneError, SceneError, SetupError
 
 __all__ = [
     "Estimate",
     "HelperError",
     "OrvaneError",
+    "SceneError",
     "SetupError",
     "__version__",
     "analyse",
     "helper",
+    "load_scene",
     "picture",
+    "save_scene",
     "study",
     "sweep",
 ]

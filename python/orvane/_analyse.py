@@ -1,17 +1,23 @@
 """analyse: the physical analysis (a Monte Carlo of the cavity in three dimensions)."""
 
 import collections
+import json
 import numbers
 import warnings
 
 from . import _orvane
 from ._arguments import cavity_texts, choice, whole_number
-from .errors import SetupError
+from ._scene import scene_text
+from .errors import SceneError, SetupError
 
 Estimate = collections.namedtuple("Estimate", "value half_width")
 Estimate.__doc__ = "A figure with the half-width of its 95% confidence interval."
 
 _FRACTIONS = ("rod", "lamp", "wall", "caps", "escaped", "limit")
+_SCENE_FRACTIONS = ("rod", "lamp", "wall", "caps", "tubes", "escaped", "limit")
+_CAVITY_DEFAULTS = dict(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, d2=0,
+                        cutoff=False, oval=False, emission="lambert", rod="black",
+                        rod_index=None, rod_absorption=None)
 _MOST_RAYS = 4_000_000_000
 
 
@@ -69,11 +75,50 @@ def _result(out, options):
     return result
 
 
+def _scene_result(out, scene):
+    """The figures of a scene's analysis as the package gives them."""
+    result = {name: Estimate(*out["fractions"][name]) for name in _SCENE_FRACTIONS}
+    result["upper_95"] = dict(out["upper_95"])
+    result["bodies"] = {kind: [Estimate(*e) for e in out["bodies"][kind]]
+                        for kind in ("rods", "lamps", "tubes")}
+    result["paths"] = {k: Estimate(*v) for k, v in out["paths"].items()}
+    result["first_arrival"] = Estimate(*out["first_arrival"])
+    dielectric = any(rod["model"] == "dielectric" for rod in scene["rods"])
+    for name in ("reached", "absorbed_share", "mean_path"):
+        result[name] = Estimate(*out[name]) if dielectric else None
+    first = scene["rods"][0]["model"] == "dielectric"
+    result["uniformity"] = {"of": "map" if first else "arrival", **out["uniformity"]}
+    for name in ("map", "cell_in_disk", "radial_profile", "arrival", "rays", "seed", "threads",
+                 "seconds", "rays_per_second", "target_reached"):
+        result[name] = out[name]
+    result["scene"] = scene
+    return result
+
+
+def _analyse_scene(scene, options):
+    text = scene_text(scene)
+    out = _orvane.analyse_scene(text, options)
+    if out["problems"]:
+        raise SceneError(out["problems"])
+    if not out["target_reached"]:
+        warnings.warn(f"the target error was not reached within {out['rays']} rays",
+                      RuntimeWarning, stacklevel=3)
+    return _scene_result(out, json.loads(text))
+
+
 def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, d2=0, *,
             cutoff=False, oval=False, emission="lambert", rod="black", rod_index=None,
             rod_absorption=None, rays=1_000_000, error=None, max_rays=1_000_000_000, seed=1,
-            threads=None, map_size=64, rings=20, arrival_bins=72):
-    """The physical analysis of the cavity that the window's setup accepts from these numbers.
+            threads=None, map_size=64, rings=20, arrival_bins=72, scene=None):
+    """The physical analysis of the cavity that the window's setup accepts from these numbers,
+    or of ``scene`` (a dict in the scene file's form, or a scene file's path).
+
+    With ``scene``, the cavity's numbers and switches (a to d2, cutoff, oval, emission, rod,
+    rod_index, rod_absorption) must be left out: the scene carries its own. The result then
+    also has ``tubes``, ``upper_95`` (the 95% upper bound of each fraction that can happen but
+    had no event), ``bodies`` (each rod's, lamp's and tube's share), ``paths`` (the rods'
+    absorption by the wall reflections before it: "0", "1", "2", "3+"), ``first_arrival`` and
+    the ``scene`` traced; a scene that is not one, or cannot be, raises SceneError.
 
     ``emission``: "lambert" or "isotropic"; ``rod``: "black" or "dielectric" (``rod_index``,
     default 1.82, and ``rod_absorption`` per length unit, default 0.1, need "dielectric").
@@ -91,6 +136,18 @@ def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, 
     SetupError with the window's messages where its setup refuses the cavity, ValueError for
     options the analysis refuses. Releases the GIL while it traces; Ctrl-C stops it.
     """
+    if scene is not None:
+        given = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2,
+                     cutoff=cutoff, oval=oval, emission=emission, rod=rod, rod_index=rod_index,
+                     rod_absorption=rod_absorption)
+        for name, value in given.items():
+            if value is not _CAVITY_DEFAULTS[name] and value != _CAVITY_DEFAULTS[name]:
+                raise ValueError(f"{name} describes the classic cavity; a scene carries its own")
+        options = analysis_options("lambert", "black", None, None, rays, error, max_rays, seed,
+                                   threads, map_size, rings, arrival_bins)
+        for name in ("emission", "rod"):
+            del options[name]
+        return _analyse_scene(scene, options)
     options = analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_rays,
                                seed, threads, map_size, rings, arrival_bins)
     values = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2)

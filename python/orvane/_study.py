@@ -10,6 +10,7 @@ from . import _orvane
 from ._analyse import analysis_options
 from ._arguments import CAVITY_DEFAULTS, cavity_texts, real_number, sweep_switches, whole_number
 from ._dask import evaluate_on_client
+from ._scene import scene_text
 
 _SWEEP_SETTINGS = {"auto": True, "lambert": False, "npnt": 8}
 _ANALYSE_SETTINGS = {
@@ -49,13 +50,23 @@ def _axis_values(name, values):
     return [float(v) for v in array]
 
 
-def _grid(vary):
-    """The varied parameters' names and the points, the first parameter varying slowest."""
+def _scene_path(name, paths):
+    """A varied number of a scene, by its path (\"wall.b\", \"lamps.0.x\")."""
+    if not isinstance(name, str):
+        raise TypeError(f"a varied number's path must be a str, not {type(name).__name__}")
+    if name not in paths:
+        raise ValueError(f"the scene has no number at {name!r} (it has: {', '.join(paths)})")
+    return name
+
+
+def _grid(vary, paths=None):
+    """The varied parameters' names and the points, the first parameter varying slowest;
+    with a scene's ``paths``, the names are paths of its numbers."""
     if not isinstance(vary, dict):
         raise TypeError(f"vary must be a dict of parameter: values, not {type(vary).__name__}")
     if not 1 <= len(vary) <= 2:
         raise ValueError(f"vary one or two parameters, not {len(vary)}")
-    names = [_parameter(name) for name in vary]
+    names = [_parameter(name) if paths is None else _scene_path(name, paths) for name in vary]
     if len(set(names)) != len(names):
         raise ValueError(f"the parameter {names[0]} is varied twice")
     axes = [_axis_values(name, values) for name, values in zip(names, vary.values())]
@@ -107,8 +118,32 @@ def _frame(model, varied, rows):
     return frame.astype({name: "float64" for name in varied + figures})
 
 
-def study(vary, model="sweep", client=None, *, threads=None, chunk_size=None, **cavity):
+_SCENE_SETTINGS = ("rays", "error", "max_rays", "seed", "map_size", "rings", "arrival_bins")
+
+
+def _scene_setup(text, settings):
+    """The core's study setup for a scene: the physical analysis with the run's options."""
+    chosen = {key: _ANALYSE_SETTINGS[key] for key in _SCENE_SETTINGS}
+    for key, value in settings.items():
+        if key not in chosen:
+            raise TypeError(f"study() of a scene got an unexpected keyword argument {key!r} "
+                            "(a scene carries its own cavity)")
+        chosen[key] = value
+    options = analysis_options("lambert", "black", None, None, threads=1, **chosen)
+    for name in ("emission", "rod"):
+        del options[name]
+    return {"model": "analyse", "scene": text, "analysis": options}
+
+
+def study(vary, model=None, client=None, *, threads=None, chunk_size=None, scene=None,
+          **cavity):
     """The design study of the cavity with one or two parameters varied over a grid.
+
+    With ``scene`` (a dict in the scene file's form, or a scene file's path), ``vary`` names
+    the scene's numbers by their paths ({"wall.b": ..., "lamps.0.x": ...}) and each point is
+    the physical analysis of the scene with those numbers in place (model "analyse"; keywords
+    rays, error, max_rays, seed, map_size, rings, arrival_bins). A point whose scene cannot be
+    is a row of NaN with its problems as the messages.
 
     ``vary``: {parameter: values}, one or two of a, b, r1, r2, refl, end_refl, h, d1, d2 (and
     rod_index, rod_absorption for a dielectric rod), the first varying slowest; each value is
@@ -125,12 +160,21 @@ def study(vary, model="sweep", client=None, *, threads=None, chunk_size=None, **
     where the setup refused the point) and the messages joined by "; ". Runs here without the
     GIL; Ctrl-C stops it once the points already started have finished.
     """
-    if not isinstance(model, str):
-        raise TypeError(f"model must be a str, not {type(model).__name__}")
-    if model not in _MODEL_SETTINGS:
-        raise ValueError(f"model must be 'sweep' or 'analyse', not {model!r}")
-    varied, points = _grid(vary)
-    setup = _setup(model, varied, cavity)
+    if scene is not None:
+        if model not in (None, "analyse"):
+            raise ValueError("a scene is calculated by the physical analysis: model='analyse'")
+        model = "analyse"
+        text = scene_text(scene)
+        varied, points = _grid(vary, _orvane.scene_number_paths(text))
+        setup = _scene_setup(text, cavity)
+    else:
+        model = "sweep" if model is None else model
+        if not isinstance(model, str):
+            raise TypeError(f"model must be a str, not {type(model).__name__}")
+        if model not in _MODEL_SETTINGS:
+            raise ValueError(f"model must be 'sweep' or 'analyse', not {model!r}")
+        varied, points = _grid(vary)
+        setup = _setup(model, varied, cavity)
     if client is None:
         if chunk_size is not None:
             raise ValueError("chunk_size needs a client: here the points run one by one")

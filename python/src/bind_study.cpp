@@ -5,6 +5,7 @@
 #include "convert.h"
 #include "interrupt.h"
 
+#include "scene/scene_file.h"
 #include "study/point_runner.h"
 #include "study/study_grid.h"
 #include "study/study_model.h"
@@ -50,21 +51,33 @@ StudySetup SetupFrom(const py::dict& setup) {
             }
         } else if (key == "analysis") {
             s.analysis = AnalysisOptionsFrom(value.cast<py::dict>());
+        } else if (key == "scene") {
+            const SceneReading reading = ParseScene(value.cast<std::string>());
+            if (!reading.scene) {
+                throw py::value_error(JoinedMessages(reading.problems));
+            }
+            s.scene = reading.scene;
         } else {
             throw py::value_error("unknown study setting '" + key + "'");
         }
     }
     s.analysis.threads = 1;
+    if (s.scene) {
+        s.model = StudyModel::Analyse;
+    }
     return s;
 }
 
 // A point's values from [(name, value), ...], each rounded as the study's grid rounds it.
-std::vector<ParameterValue> PointFrom(const py::handle& point) {
+std::vector<ParameterValue> PointFrom(const py::handle& point, bool scene) {
     std::vector<ParameterValue> values;
     std::vector<StudyParameter> parameters;
     for (const py::handle item : point) {
         const auto [name, value] = item.cast<std::pair<std::string, double>>();
-        const std::optional<StudyParameter> parameter = ParameterNamed(name);
+        std::optional<StudyParameter> parameter = ParameterNamed(name);
+        if (scene) {
+            parameter = StudyParameter::ScenePath(name);
+        }
         if (!parameter) {
             throw py::value_error("unknown study parameter '" + name + "'");
         }
@@ -101,7 +114,7 @@ py::list EvaluatePointsFor(const py::dict& setup, const py::sequence& points, in
     }
     std::vector<StudyRow> rows(points.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].values = PointFrom(points[i]);
+        rows[i].values = PointFrom(points[i], s.scene.has_value());
     }
     InterruptWatch interrupt;
     {
@@ -123,7 +136,7 @@ py::list EvaluatePointsFor(const py::dict& setup, const py::sequence& points, in
 
 py::list ParameterNames() {
     py::list names;
-    for (StudyParameter p :
+    for (const StudyParameter& p :
          {StudyParameter::A, StudyParameter::B, StudyParameter::R1, StudyParameter::R2,
           StudyParameter::Refl, StudyParameter::EndRefl, StudyParameter::H, StudyParameter::D1,
           StudyParameter::D2, StudyParameter::RodIndex, StudyParameter::RodAbsorption}) {

@@ -12,3 +12,6 @@ void BindAnalysis(pybind11::module_& m);
 void BindHelper(pybind11::module_& m);
 /// evaluate_points, figure_names, parameter_names: the points of a study.
 void BindStudy(pybind11::module_& m);
+
+/// parse_scene, read_scene_file, write_scene_file, analyse_scene: scenes.
+void BindScene(pybind11::module_& m);

@@ -35,4 +35,5 @@ PYBIND11_MODULE(_orvane, m) {
     BindAnalysis(m);
     BindHelper(m);
     BindStudy(m);
+    BindScene(m);
 }

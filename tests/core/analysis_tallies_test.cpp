@@ -14,6 +14,7 @@ namespace {
 
 RayOutcome Ray(double rod, double reached = 0, double path = 0) {
     RayOutcome r;
+    r.Reset(kHeadQuantities);
     r.part[kRod] = rod;
     r.part[kReached] = reached;
     r.part[kAbsorbedPath] = path;
@@ -69,7 +70,7 @@ TEST(Tally, MergingBlocksEqualsAddingRays) {
     }
     first.Merge(second);
     EXPECT_EQ(first.rays, whole.rays);
-    for (int q = 0; q < kQuantities; ++q) {
+    for (int q = 0; q < kHeadQuantities; ++q) {
         EXPECT_DOUBLE_EQ(first.sum[q], whole.sum[q]);
         EXPECT_DOUBLE_EQ(first.sumSq[q], whole.sumSq[q]);
     }
@@ -124,13 +125,16 @@ TEST(TurnShare, FollowsTheAngle) {
 // The rod of the default cavity: radius 2.5 about (-5.00042588186247, 0).
 class RodDepositsTest : public testing::Test {
   protected:
-    CavityGeometry g = MakeGeometry(testcav::DefaultCavity(), false);
+    struct {
+        double rodX = -5.000425881862466;
+        double rodRadius = 2.5;
+    } g;
 };
 
 // Power spread in proportion to each cell's area inside the disk is uniform: every cell and
 // ring reads 1.
 TEST_F(RodDepositsTest, UniformPowerMapsToOnes) {
-    RodDeposits deposits(g, 64, 20, 72);
+    RodDeposits deposits(g.rodX, 0, g.rodRadius, 64, 20, 72);
     const double r = g.rodRadius;
     // sample points on a fine lattice over the disk, each with the same power
     const int steps = 1024;
@@ -166,7 +170,7 @@ TEST_F(RodDepositsTest, UniformPowerMapsToOnes) {
 
 // Row 0 is y = -r2, column 0 the side away from the lamp; angles run counter-clockwise.
 TEST_F(RodDepositsTest, WhereDepositsLand) {
-    RodDeposits deposits(g, 64, 20, 72);
+    RodDeposits deposits(g.rodX, 0, g.rodRadius, 64, 20, 72);
     const double r = g.rodRadius;
     deposits.Absorb(g.rodX - 0.9 * r, -0.9 * r * 0.1, 0.5); // left of the axis
     deposits.Absorb(g.rodX + 0.01, 0.95 * r, 0.25);         // top of the disk, +y
@@ -191,12 +195,12 @@ TEST_F(RodDepositsTest, SumsDoNotDependOnOrder) {
         const double angle = 2 * std::numbers::pi * unit(rng);
         p = {g.rodX + radius * std::cos(angle), radius * std::sin(angle), std::pow(unit(rng), 8)};
     }
-    RodDeposits forward(g, 64, 20, 72);
+    RodDeposits forward(g.rodX, 0, g.rodRadius, 64, 20, 72);
     for (const auto& p : points) {
         forward.Absorb(p[0], p[1], p[2]);
     }
-    RodDeposits odd(g, 64, 20, 72);
-    RodDeposits even(g, 64, 20, 72);
+    RodDeposits odd(g.rodX, 0, g.rodRadius, 64, 20, 72);
+    RodDeposits even(g.rodX, 0, g.rodRadius, 64, 20, 72);
     for (std::size_t i = points.size(); i-- > 0;) {
         (i % 2 ? odd : even).Absorb(points[i][0], points[i][1], points[i][2]);
     }

@@ -4,6 +4,7 @@
 // Statistical checks use fixed seeds and allow a few standard errors (the 95% half-width is
 // 1.96 standard errors), so they pass or fail the same way on every run.
 #include "analysis/analysis.h"
+#include "analysis/classic_scene.h"
 #include "analysis/ray_walk.h"
 #include "tests/support/cavities.h"
 
@@ -42,7 +43,7 @@ AnalysisOptions Options(long long rays, RodModel rod = RodModel::Black,
 }
 
 double SumOfFractions(const PowerFractions& f) {
-    return f.rod.value + f.lamp.value + f.wall.value + f.caps.value + f.escaped.value +
+    return f.rod.value + f.lamp.value + f.wall.value + f.caps.value + f.tubes.value + f.escaped.value +
            f.limit.value;
 }
 
@@ -261,19 +262,19 @@ TEST(WalkRay, RefractedRaysPassWithinRadiusOverIndex) {
     };
     for (double n : {1.2, 1.82, 3.0}) {
         SCOPED_TRACE(testing::Message() << "n " << n);
-        WalkScene scene;
-        scene.geometry = MakeGeometry(DefaultCavity(), false);
-        scene.dielectric = true;
-        scene.index = n;
-        scene.absorption = 0.05;
-        RodDeposits deposits(scene.geometry, 64, 20, 72);
-        RandomStream random(7, 0);
-        Closest closest(scene.geometry.rodX);
+        AnalysisOptions o = Options(1, RodModel::Dielectric);
+        o.rodIndex = n;
+        o.rodAbsorption = 0.05;
+        const TracedScene scene = TraceScene(ClassicScene(DefaultCavity(), false, o));
+        const RodSpec& rod = scene.scene.rods[0];
+        RodDeposits deposits(rod.x, rod.y, rod.radius, 64, 20, 72);
+        Closest closest(rod.x);
         RayOutcome outcome;
         for (int i = 0; i < 20'000; ++i) {
+            RandomStream random(7, static_cast<std::uint64_t>(i));
             WalkRay(scene, random, outcome, deposits, &closest);
         }
-        const double bound = scene.geometry.rodRadius / n;
+        const double bound = rod.radius / n;
         EXPECT_GT(closest.entries, 5'000);
         EXPECT_LE(closest.widest, bound * (1 + 1e-12));
         EXPECT_GT(closest.widest, 0.98 * bound);

@@ -203,6 +203,8 @@ TEST(AnalyseStudy, EachRowEqualsOneAnalysisOfItsCavityOnAnyThreads) {
                                            f.escaped.halfWidth,
                                            f.limit.value,
                                            f.limit.halfWidth,
+                                           f.tubes.value,
+                                           f.tubes.halfWidth,
                                            alone.uniformity.maxOverMean,
                                            alone.uniformity.minOverMean,
                                            alone.uniformity.cv};

@@ -1,0 +1,29 @@
+#include "analysis/classic_scene.h"
+
+Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& options) {
+    Scene scene;
+    scene.unit = LengthUnit::Mm;
+    scene.height = s.CavityHeight;
+    scene.capsReflectance = s.EndRefl;
+    scene.wall.shape = oval ? WallShape::Oval : WallShape::Ellipse;
+    scene.wall.a = s.SemiMajor;
+    scene.wall.b = s.SemiMinor;
+    scene.wall.reflectance = s.WallRefl;
+    const double rodX = s.TargetShift - s.FocalHalf;
+    if (s.CutoffOn) {
+        scene.apertureX = rodX;
+    }
+    LampSpec lamp;
+    lamp.x = s.FocalHalf + s.SourceShift;
+    lamp.radius = s.SourceRadius;
+    lamp.emission = options.emission;
+    scene.lamps.push_back(lamp);
+    RodSpec rod;
+    rod.x = rodX;
+    rod.radius = s.TargetRadius;
+    rod.model = options.rod;
+    rod.index = options.rodIndex;
+    rod.absorption = options.rodAbsorption;
+    scene.rods.push_back(rod);
+    return scene;
+}
