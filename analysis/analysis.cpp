@@ -131,12 +131,12 @@ int ThreadsFor(int requested) {
 namespace {
 
 // Traces a valid scene.
-AnalysisResult Trace(const Scene& given, const AnalysisOptions& options,
+AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
                      const AnalysisProgressCallback& progress, const std::atomic<bool>* cancel) {
     const auto started = std::chrono::steady_clock::now();
 
     // Step: the scene, the threads and their deposits
-    const TracedScene scene = TraceScene(given);
+    const Scene& given = scene.scene;
     const RodSpec& firstRod = given.rods.front();
     const int threads = ThreadsFor(options.threads);
     const long long plannedRays = options.targetError ? options.maxRays : options.rays;
@@ -272,7 +272,14 @@ AnalysisResult AnalyseScene(const Scene& scene, const AnalysisOptions& options,
     if (!problems.empty()) {
         throw ProblemError(std::move(problems));
     }
-    return Trace(scene, options, progress, cancel);
+    return Trace(TraceScene(scene), options, progress, cancel);
+}
+
+AnalysisResult AnalyseTraced(const TracedScene& scene, const AnalysisOptions& options) {
+    if (std::string problem = OptionsProblem(options); !problem.empty()) {
+        throw ProblemError(ProblemKind::Range, problem);
+    }
+    return Trace(scene, options, {}, nullptr);
 }
 
 AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& options,
@@ -284,7 +291,7 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
         throw ProblemError(ProblemKind::Range, problem);
     }
     // the setup has accepted the cavity: it is traced as it stands
-    return Trace(ClassicScene(s, oval, options), options, progress, cancel);
+    return Trace(TraceScene(ClassicScene(s, oval, options)), options, progress, cancel);
 }
 
 double UpperBound95(long long rays) {

@@ -144,5 +144,11 @@ AnalysisResult AnalyseScene(const Scene& scene, const AnalysisOptions& options,
                             const AnalysisProgressCallback& progress = {},
                             const std::atomic<bool>* cancel = nullptr);
 
+struct TracedScene;
+
+/// Traces a scene already prepared (and valid), as AnalyseScene does: for tests that adjust
+/// what TraceScene made.
+AnalysisResult AnalyseTraced(const TracedScene& scene, const AnalysisOptions& options);
+
 /// The 95% upper bound on a fraction that had no event in `rays` rays: 3 / rays.
 double UpperBound95(long long rays);

@@ -147,11 +147,29 @@ double CapsKeep(double r, long long k) {
     return std::pow(r, static_cast<double>(k));
 }
 
+// The share of power an end of the rod returns into it, for light inside it along a
+// direction of vertical component dz: its cap mirror's reflectance for mirror ends; for a
+// polished face, the face's Fresnel reflectance (total beyond the critical angle) and, for
+// what it lets out, the cap mirror behind it, back and forth: R + (1 - R)^2 Rc / (1 - R Rc).
+double RodEndKeep(const TracedScene& traced, const Site& site, double dz) {
+    const RodSpec& rod = traced.scene.rods[static_cast<std::size_t>(site.body)];
+    const double capsR = traced.scene.capsReflectance;
+    if (rod.ends == RodEnds::Mirror) {
+        return traced.rodEndMirror ? *traced.rodEndMirror : capsR;
+    }
+    const double index = rod.model == RodModel::Dielectric ? rod.index : 1;
+    const double face = SplitAtInterface(index, std::fabs(dz)).reflectance;
+    if (face >= 1) {
+        return 1;
+    }
+    return 1 - (1 - face) * (1 - capsR) / (1 - face * capsR);
+}
+
 // Travels the in-plane path length t (a 3-D path length) through medium m, folded at the end
-// caps, absorbing on the way; absorbed power goes to `fate`. False when the ray ends.
-bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped) {
+// caps, which return the share capsR at each reflection; absorbed power goes to `fate`. False
+// when the ray ends.
+bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped, double capsR) {
     Ray& ray = w.ray;
-    const double capsR = w.traced.scene.capsReflectance;
     const double half = w.traced.scene.height / 2;
     const CapPassage caps = PassCaps(half, ray.p.z, ray.d.z, t);
     if (m.absorption == 0 || caps.crossings == 0 || capsR >= 1) {
@@ -369,7 +387,7 @@ bool StepInCavity(Walk& w) {
     }
 
     // Step: the end caps on the way
-    if (!Travel(w, t, kAir, kCaps, false)) {
+    if (!Travel(w, t, kAir, kCaps, false, traced.scene.capsReflectance)) {
         return false;
     }
 
@@ -408,8 +426,10 @@ bool StepInSite(Walk& w) {
     }
 
     // Step: the way there, absorbing in this layer's medium
-    const int fate = k == 0 && site.kind == SiteKind::Rod ? kRod : kTubes;
-    if (!Travel(w, t, site.medium[k], fate, Mapped(site, k))) {
+    const bool rod = k == 0 && site.kind == SiteKind::Rod;
+    const double capsR =
+        rod ? RodEndKeep(w.traced, site, ray.d.z) : w.traced.scene.capsReflectance;
+    if (!Travel(w, t, site.medium[k], rod ? kRod : kTubes, Mapped(site, k), capsR)) {
         return false;
     }
 

@@ -8,6 +8,7 @@
 #include "scene/wall.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 /// What a body is, as the tracer meets it.
@@ -40,6 +41,9 @@ struct TracedScene {
     std::unique_ptr<Wall> wall;
     std::vector<Site> sites; ///< the lamps, then the rods
     QuantityLayout layout;
+    /// For tests: when set, the reflectance of mirror rod ends in place of the caps' (the caps
+    /// elsewhere keep theirs).
+    std::optional<double> rodEndMirror;
     /// The lamps' powers summed up to and including lamp i, over the total.
     std::vector<double> lampShareUpTo;
 

@@ -190,16 +190,40 @@ void AnalyseBatchTest::json() {
     QCOMPARE(result.value("seed").toInteger(), 5);
 
     const QJsonObject fractions = result.value("fractions").toObject();
-    QCOMPARE(Keys(fractions), (QSet<QString>{"rod", "lamp", "wall", "caps", "escaped", "limit"}));
+    QCOMPARE(Keys(fractions),
+             (QSet<QString>{"rod", "lamp", "wall", "caps", "tubes", "escaped", "limit"}));
     double sum = 0;
     for (const QString& fate : fractions.keys()) {
         const QJsonObject e = fractions.value(fate).toObject();
-        QCOMPARE(Keys(e), (QSet<QString>{"value", "half_width"}));
+        QSet<QString> expected{"value", "half_width"};
+        if (e.value("value").toDouble() == 0 && fate != "tubes" &&
+            (fate != "escaped" || options.contains("--cutoff"))) {
+            expected.insert("upper_95"); // a fate that can happen but had no event
+            QCOMPARE(e.value("upper_95").toDouble(), 3.0 / 20000);
+        }
+        QCOMPARE(Keys(e), expected);
         QVERIFY(e.value("half_width").toDouble() >= 0);
         sum += e.value("value").toDouble();
     }
     QVERIFY2(std::fabs(sum - 1) < 1e-9, qPrintable(QString::number(sum, 'g', 17)));
     QVERIFY(fractions.value("rod").toObject().value("value").toDouble() > 0.05);
+
+    // each body's share, the rod's share by wall reflections, and the first arrival
+    const QJsonObject bodies = result.value("bodies").toObject();
+    QCOMPARE(bodies.value("rods").toArray().size(), 1);
+    QCOMPARE(bodies.value("lamps").toArray().size(), 1);
+    QCOMPARE(bodies.value("tubes").toArray().size(), 0);
+    QCOMPARE(bodies.value("rods").toArray().at(0).toObject().value("value").toDouble(),
+             fractions.value("rod").toObject().value("value").toDouble());
+    const QJsonObject paths = result.value("paths").toObject();
+    QCOMPARE(Keys(paths), (QSet<QString>{"0", "1", "2", "3+"}));
+    double byPaths = 0;
+    for (const QString& k : paths.keys()) {
+        byPaths += paths.value(k).toObject().value("value").toDouble();
+    }
+    QVERIFY(std::fabs(byPaths - fractions.value("rod").toObject().value("value").toDouble()) <
+            1e-12);
+    QVERIFY(result.value("first_arrival").toObject().value("value").toDouble() > 0.05);
 
     QVERIFY(Keys(result.value("uniformity").toObject())
                 .contains({"max_over_mean", "min_over_mean", "cv"}));
