@@ -1,0 +1,80 @@
+"""Scenes from Python: load_scene, save_scene, analyse(scene=) and study(scene=) against
+orvane-batch on the same scene file, and refusals with every problem named."""
+
+import json
+import math
+
+import pytest
+
+import orvane
+
+C = math.sqrt(10.71**2 - 9.471**2)
+SCENE = {
+    "version": 1, "height": 23, "caps": {"reflectance": 0.7},
+    "wall": {"shape": "double-ellipse", "a": 10.71, "b": 9.471, "reflectance": 0.9},
+    "lamps": [{"x": -2 * C, "y": 0, "radius": 2}, {"x": 2 * C, "y": 0, "radius": 2}],
+    "rods": [{"x": 0, "y": 0, "radius": 2.5, "model": "dielectric", "index": 1.82,
+              "absorption": 0.1}],
+}
+
+
+def test_save_and_load_round_trip(tmp_path):
+    path = tmp_path / "scene.json"
+    orvane.save_scene(SCENE, path)
+    loaded = orvane.load_scene(path)
+    assert loaded["lamps"][1]["x"] == 2 * C
+    assert loaded["lamps"][0]["emission"] == "lambert"  # defaults filled in
+    assert loaded["unit"] == "mm"
+    orvane.save_scene(loaded, tmp_path / "again.json")
+    assert orvane.load_scene(tmp_path / "again.json") == loaded
+
+
+def test_analyse_scene_equals_batch(batch, tmp_path):
+    path = tmp_path / "scene.json"
+    orvane.save_scene(SCENE, path)
+    status, expected = batch.json("analyse", "--scene", str(path), "--rays", "20000",
+                                  "--threads", "2")
+    assert status == 0
+    for given in (SCENE, path, str(path)):
+        result = orvane.analyse(scene=given, rays=20_000, threads=2)
+        for name in ("rod", "lamp", "wall", "caps", "tubes", "escaped", "limit"):
+            e = expected["fractions"][name]
+            assert result[name] == (e["value"], e["half_width"]), name
+        assert [tuple(e) for e in result["bodies"]["lamps"]] == [
+            (e["value"], e["half_width"]) for e in expected["bodies"]["lamps"]]
+        assert result["paths"]["3+"] == (expected["paths"]["3+"]["value"],
+                                         expected["paths"]["3+"]["half_width"])
+        assert result["upper_95"].get("limit") == expected["fractions"]["limit"].get("upper_95")
+
+
+@pytest.mark.parametrize("change, status, says", [
+    (lambda s: s.update(height="23"), 2, "height"),
+    (lambda s: s["wall"].update(points=[[0, 0]]), 2, "points"),
+    (lambda s: s["rods"][0].update(y=30), 1, "rod 0"),
+    (lambda s: (s["rods"][0].update(y=30), s["wall"].update(reflectance=1.5)), 1, "reflectance"),
+    (lambda s: s.update(height=math.inf), 2, "finite"),
+], ids=["wrong type", "key of another shape", "outside the wall", "two problems",
+        "not finite"])
+def test_refused_scenes_name_their_problems(change, status, says):
+    scene = json.loads(json.dumps(SCENE))
+    change(scene)
+    with pytest.raises(orvane.SceneError) as refused:
+        orvane.analyse(scene=scene, rays=1000)
+    assert refused.value.status == status
+    assert says in str(refused.value)
+
+
+def test_classic_options_with_a_scene_are_refused():
+    with pytest.raises(ValueError, match="classic cavity"):
+        orvane.analyse(b=9, scene=SCENE)
+
+
+def test_study_of_a_scene_equals_single_analyses():
+    frame = orvane.study({"wall.reflectance": [0.8, 0.9]}, scene=SCENE, rays=20_000, threads=2)
+    assert list(frame["wall.reflectance"]) == [0.8, 0.9]
+    alone = orvane.analyse(scene=SCENE, rays=20_000, threads=1)
+    assert frame["rod"].iloc[1] == alone["rod"].value
+    with pytest.raises(ValueError, match="no number at"):
+        orvane.study({"lamps.5.x": [0, 1]}, scene=SCENE)
+    with pytest.raises(ValueError, match="physical analysis"):
+        orvane.study({"wall.b": [9, 9.2]}, model="sweep", scene=SCENE)
