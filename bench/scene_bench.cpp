@@ -1,0 +1,77 @@
+// The physical analysis of scenes, one thread unless said: the default cavity as a scene with
+// a black rod, its wall as a polygon of 4,096 facets, a double ellipse with two lamps, the
+// rod in a water-filled flow tube, a fully diffuse wall, and the default scene on 2 threads.
+// items_per_second is rays per second.
+#include "analysis/analysis.h"
+#include "tests/support/scenes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using namespace testscene;
+
+constexpr long long kRays = 1 << 20;
+
+enum Variant { kDefault, kPolygon, kDoubleEllipse, kFlowTube, kDiffuse, kTwoThreads };
+
+Scene SceneFor(Variant v) {
+    Scene s = DefaultScene();
+    switch (v) {
+    case kPolygon:
+        s.wall.shape = WallShape::Polygon;
+        for (int k = 0; k < 4096; ++k) {
+            const double t = 2 * std::numbers::pi * k / 4096;
+            s.wall.points.push_back({kA * std::cos(t), kB * std::sin(t)});
+        }
+        break;
+    case kDoubleEllipse:
+        s.wall.shape = WallShape::DoubleEllipse;
+        s.lamps = {Lamp(-2 * FocalHalf(), 0, 2), Lamp(2 * FocalHalf(), 0, 2)};
+        s.rods = {Rod(0, 0, 2.5)};
+        break;
+    case kFlowTube: {
+        TubeSpec tube;
+        tube.around = BodyKind::Rod;
+        tube.inner = 3;
+        tube.outer = 3.5;
+        s.tubes = {tube};
+        break;
+    }
+    case kDiffuse:
+        s.wall.diffuse = 1;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+void BM_Scene(benchmark::State& state) {
+    const auto variant = static_cast<Variant>(state.range(0));
+    const Scene scene = SceneFor(variant);
+    AnalysisOptions options;
+    options.rays = kRays;
+    options.threads = variant == kTwoThreads ? 2 : 1;
+    for (auto _ : state) {
+        const AnalysisResult r = AnalyseScene(scene, options);
+        benchmark::DoNotOptimize(r.fractions.rod.value);
+    }
+    const char* names[] = {"default, black rod", "polygon of 4096 facets",
+                           "double ellipse, two lamps", "water-filled flow tube",
+                           "fully diffuse wall", "default, 2 threads"};
+    state.SetLabel(names[variant]);
+    state.SetItemsProcessed(state.iterations() * kRays);
+}
+
+BENCHMARK(BM_Scene)
+    ->Name("AnalyseScene")
+    ->ArgName("scene")
+    ->DenseRange(kDefault, kTwoThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
