@@ -207,6 +207,18 @@ void AnalysisDialogTest::sameAsBatch() {
     const QImage dialogPng(f.Path("dialog.png"));
     QVERIFY(!dialogPng.isNull());
     QCOMPARE(dialogPng, QImage(png));
+
+    // the cavity as a scene, as the tool's --save-scene writes it
+    f.chooser.savePath = f.Path("dialog-scene.json");
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "saveScene"), Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList());
+    const QString scene = f.Path("batch-scene.json");
+    QVERIFY(RunBatchProcess(QStringList{"analyse"} + args + QStringList{"--save-scene", scene})
+                .finished);
+    QFile dialogScene(f.Path("dialog-scene.json"));
+    QFile batchScene(scene);
+    QVERIFY(dialogScene.open(QIODevice::ReadOnly) && batchScene.open(QIODevice::ReadOnly));
+    QCOMPARE(dialogScene.readAll(), batchScene.readAll());
 }
 
 void AnalysisDialogTest::badOption_data() {
