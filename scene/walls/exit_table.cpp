@@ -15,8 +15,17 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // interpolation searches in two or three looks; larger tables only cost cache.
 constexpr double kFacetsPerDirection = 256; // per eighth of the circle
 constexpr double kFacetsPerOffset = 64;
-constexpr int kMaxPerOctant = 64;
-constexpr int kMaxOffsets = 256;
+constexpr int kMaxPerOctant = 32;
+constexpr int kMaxOffsets = 128;
+
+// A bucket with more runs than this, or more facets to test one by one, is left to the grid.
+constexpr std::size_t kMaxRuns = 8;
+constexpr std::uint32_t kMaxTested = 64;
+
+// No table is filed when filing would take more facet entries than this (some 0.2 s), nor for
+// an outline that turns so much that most lines would cross it more than kMaxRuns times
+// (a line crosses an outline about once for each half turn the outline makes).
+constexpr double kMaxEntries = 1 << 26;
 
 // Widening of a bucket's directions (radians) and offsets (shares of the reach) when filing
 // facets: far above the rounding of a ray's bucket and of its vertex sides (which judge the
@@ -30,41 +39,6 @@ int Clamped(double target, int low, int high) {
         std::clamp(std::round(target), static_cast<double>(low), static_cast<double>(high)));
 }
 
-// The distance along d to facet f, whose ends lie on the sides sa <= 0 < sb of the ray's line,
-// or kInf when the line only touches the outline at the facet's first vertex (it reaches that
-// vertex from the side it leaves it to) or the crossing is behind the ray.
-double Crossing(const Facets& facets, std::uint32_t f, double sa, double sb, double x, double y,
-                double dx, double dy) {
-    if (sa == 0) {
-        const std::uint32_t n = static_cast<std::uint32_t>(facets.Count());
-        std::uint32_t g = f;
-        double s = 0;
-        do {
-            g = g == 0 ? n - 1 : g - 1;
-            s = facets.Side(static_cast<int>(g), x, y, dx, dy);
-        } while (s == 0 && g != f);
-        if (s > 0) {
-            return kInf;
-        }
-    }
-    const Point2 a = facets.vertex[f];
-    const Point2 b = facets.vertex[f + 1];
-    const double ta = (a.x - x) * dx + (a.y - y) * dy;
-    const double tb = (b.x - x) * dx + (b.y - y) * dy;
-    // the point a share -sa / (sb - sa) of the way from a to b
-    const double t = (ta * sb - tb * sa) / ((sb - sa) * (dx * dx + dy * dy));
-    return t >= 0 ? t : kInf;
-}
-
-// Keeps facet f in `best` when the ray leaves through it ahead of the exit found so far.
-void Keep(const Facets& facets, std::uint32_t f, double sa, double sb, double x, double y,
-          double dx, double dy, FacetExit& best) {
-    const double t = Crossing(facets, f, sa, sb, x, y, dx, dy);
-    if (t < best.t) {
-        best = {t, static_cast<int>(f)};
-    }
-}
-
 // The crossings ahead among facets first ... end - 1, each tested.
 void ScanEach(const Facets& facets, std::uint32_t first, std::uint32_t end, double x, double y,
               double dx, double dy, FacetExit& best) {
@@ -72,7 +46,7 @@ void ScanEach(const Facets& facets, std::uint32_t first, std::uint32_t end, doub
     for (std::uint32_t f = first; f < end; ++f) {
         const double sb = facets.Side(static_cast<int>(f + 1), x, y, dx, dy);
         if ((sa <= 0) & (sb > 0)) {
-            Keep(facets, f, sa, sb, x, y, dx, dy, best);
+            KeepCrossing(facets, f, sa, sb, x, y, dx, dy, best);
         }
         sa = sb;
     }
@@ -124,7 +98,7 @@ void ScanRising(const Facets& facets, std::uint32_t first, std::uint32_t end, do
             }
         }
     }
-    Keep(facets, lo, slo, shi, x, y, dx, dy, best);
+    KeepCrossing(facets, lo, slo, shi, x, y, dx, dy, best);
 }
 
 } // namespace
@@ -150,8 +124,27 @@ ExitTable::ExitTable(const Facets& facets) {
     // offsets are distances over cos(angle from the octant's axis) <= 1 / sqrt(1/2)
     reach_ = far * std::sqrt(2.0);
     offsetScale_ = offsets_ / (2 * reach_);
-    const double offsetSlop = kOffsetSlop * reach_;
 
+    // each direction files about half the facets, each in the offsets its turning line sweeps
+    const double widest = std::atan(1.0 / perOctant_);
+    double entries = 0;
+    double turning = 0;
+    for (int f = 0; f < n; ++f) {
+        const double sweep = facets.length[f] + 2 * std::max(radius[f], radius[f + 1]) * widest;
+        entries += (sweep * std::sqrt(2.0) * offsetScale_ + 2) * 4 * perOctant_;
+        const Point2 t0 = facets.tangent[f];
+        const Point2 t1 = facets.tangent[(f + 1) % n];
+        turning += std::abs(std::atan2(t0.x * t1.y - t0.y * t1.x, t0.x * t1.x + t0.y * t1.y));
+    }
+    const double pi = std::acos(-1.0);
+    if (entries <= kMaxEntries && turning <= 2 * pi * kMaxRuns) {
+        Fill(facets, radius);
+    }
+}
+
+void ExitTable::Fill(const Facets& facets, const std::vector<double>& radius) {
+    const int n = facets.Count();
+    const double offsetSlop = kOffsetSlop * reach_;
     const int directions = 8 * perOctant_;
     std::vector<std::vector<Run>> lists(offsets_);
     buckets_.reserve(static_cast<std::size_t>(directions) * offsets_);
@@ -206,7 +199,13 @@ ExitTable::ExitTable(const Facets& facets) {
             }
         }
         for (const std::vector<Run>& list : lists) {
-            if (list.size() == 1) {
+            std::uint32_t tested = 0;
+            for (const Run& run : list) {
+                tested += (run.end & kMonotone) ? 0 : (run.end & kCount) - run.first;
+            }
+            if (list.size() > kMaxRuns || tested > kMaxTested) {
+                buckets_.push_back({0, kUnfiled});
+            } else if (list.size() == 1) {
                 buckets_.push_back(list.front());
             } else {
                 buckets_.push_back({static_cast<std::uint32_t>(runs_.size()),
@@ -217,8 +216,15 @@ ExitTable::ExitTable(const Facets& facets) {
     }
 }
 
-FacetExit ExitTable::Exit(const Facets& facets, double x, double y, double dx, double dy) const {
+std::optional<FacetExit> ExitTable::Exit(const Facets& facets, double x, double y, double dx,
+                                         double dy) const {
+    if (buckets_.empty()) {
+        return std::nullopt;
+    }
     const Run bucket = buckets_[Bucket(x, y, dx, dy)];
+    if (bucket.end == kUnfiled) {
+        return std::nullopt;
+    }
     FacetExit best{kInf, -1};
     if (!(bucket.end & kMany)) {
         ScanRun(facets, bucket, x, y, dx, dy, best);

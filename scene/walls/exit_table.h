@@ -6,19 +6,19 @@
 // facet's outward normal), as runs of consecutive facets. A ray looks up its line's bucket and
 // tests those facets alone, however far it travels and however many facets there are: no walk
 // across the cavity.
+//
+// A line may cross a corrugated outline many times; a bucket that would hold many runs, or
+// many facets to test one by one, is left unfiled (as is the whole table when it would be
+// too large), and its rays walk the grid of facets instead.
 
+#include "scene/walls/facet_crossing.h"
 #include "scene/walls/facets.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace walls {
-
-/// Where a ray leaves: the path length and the facet, or none (facet -1).
-struct FacetExit {
-    double t = 0;
-    int facet = -1;
-};
 
 /// The outward-crossed facets of a polygon by line.
 class ExitTable {
@@ -27,14 +27,17 @@ class ExitTable {
     explicit ExitTable(const Facets& facets);
 
     /// The first facet of `facets` (those it was built from) ahead of (x, y) along (dx, dy) that
-    /// the ray leaves through (d.n_out > 0), and the path length to it.
-    FacetExit Exit(const Facets& facets, double x, double y, double dx, double dy) const;
+    /// the ray leaves through (d.n_out > 0), and the path length to it; nothing when the ray's
+    /// line is not filed.
+    std::optional<FacetExit> Exit(const Facets& facets, double x, double y, double dx,
+                                  double dy) const;
 
   private:
     // Facets first ... (end & kCount) - 1 of the outline, with kMonotone set in `end` when
     // every direction of the bucket leaves through each of them, so that the sides of their
     // vertices rise along the run. A bucket is its one run, or with kMany set in `end` the
-    // runs runs_[first ... first + (end & kCount) - 1].
+    // runs runs_[first ... first + (end & kCount) - 1], or with `end` kUnfiled none: its rays
+    // walk the grid.
     struct Run {
         std::uint32_t first;
         std::uint32_t end;
@@ -42,6 +45,9 @@ class ExitTable {
     static constexpr std::uint32_t kMany = 0x80000000u;
     static constexpr std::uint32_t kMonotone = 0x40000000u;
     static constexpr std::uint32_t kCount = 0x3fffffffu;
+    static constexpr std::uint32_t kUnfiled = 0xffffffffu;
+
+    void Fill(const Facets& facets, const std::vector<double>& radius);
 
     void ScanRun(const Facets& facets, Run run, double x, double y, double dx, double dy,
                  FacetExit& best) const;
@@ -70,12 +76,12 @@ class ExitTable {
 
     double centreX_ = 0;
     double centreY_ = 0;
-    double reach_ = 0;       // no offset of a line through the polygon is larger
-    double offsetScale_ = 0; // offset buckets per unit of offset
-    int perOctant_ = 1;      // direction buckets per eighth of the circle
-    int offsets_ = 1;        // offset buckets
-    std::vector<Run> buckets_;
-    std::vector<Run> runs_; // the runs of the buckets with more than one
+    double reach_ = 0;         // no offset of a line through the polygon is larger
+    double offsetScale_ = 0;   // offset buckets per unit of offset
+    int perOctant_ = 1;        // direction buckets per eighth of the circle
+    int offsets_ = 1;          // offset buckets
+    std::vector<Run> buckets_; // empty when no line is filed
+    std::vector<Run> runs_;    // the runs of the buckets with more than one
 };
 
 } // namespace walls

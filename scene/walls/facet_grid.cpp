@@ -11,8 +11,12 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// About this many cells per facet: a smooth outline's cells hold a few facets each.
+// About this many cells per facet: a smooth outline's cells hold a few facets each. But no
+// cell is so small that the facets would be filed in more than some kEntriesPerFacet cells
+// each, on average: an outline of long facets close together (a corrugated one) gets fewer,
+// fuller cells rather than a table of entries many times the number of facets.
 constexpr double kCellsPerFacet = 8;
+constexpr double kEntriesPerFacet = 32;
 
 // No side of the grid has more cells than this.
 constexpr int kMaxSide = 2048;
@@ -42,7 +46,12 @@ FacetGrid::FacetGrid(const Facets& facets) {
     maxY_ = maxY->y;
     const double w = maxX_ - minX_;
     const double h = maxY_ - minY_;
-    const double cells = kCellsPerFacet * n;
+    double length = 0;
+    for (int f = 0; f < n; ++f) {
+        length += facets.length[f];
+    }
+    const double side = 1.5 * length / (kEntriesPerFacet * n); // a facet meets ~1.5 cells per side
+    const double cells = std::min(kCellsPerFacet * n, w * h / (side * side));
     cols_ = SideCells(std::sqrt(cells * w / h));
     rows_ = SideCells(std::sqrt(cells * h / w));
     cellW_ = w / cols_;
@@ -56,20 +65,31 @@ FacetGrid::FacetGrid(const Facets& facets) {
     const double hx = 0.5 * cellW_ + mx;
     const double hy = 0.5 * cellH_ + my;
     const auto forCells = [&](int f, auto&& visit) {
-        const double ax = facets.vertex[f].x;
-        const double ay = facets.vertex[f].y;
-        const double ex = facets.vertex[f + 1].x - ax;
-        const double ey = facets.vertex[f + 1].y - ay;
-        const int i0 = CellX(std::min(ax, ax + ex) - mx);
-        const int i1 = CellX(std::max(ax, ax + ex) + mx);
-        const int j0 = CellY(std::min(ay, ay + ey) - my);
-        const int j1 = CellY(std::max(ay, ay + ey) + my);
+        const Point2 a = facets.vertex[f];
+        const Point2 b = facets.vertex[f + 1];
+        const double ex = b.x - a.x;
+        const double ey = b.y - a.y;
+        const double left = std::min(a.x, b.x);
+        const double right = std::max(a.x, b.x);
+        const int j0 = CellY(std::min(a.y, b.y) - my);
+        const int j1 = CellY(std::max(a.y, b.y) + my);
         const double reach = std::abs(ex) * hy + std::abs(ey) * hx;
-        for (int j = j0; j <= j1; ++j) {
-            const double cy = minY_ + (j + 0.5) * cellH_;
-            for (int i = i0; i <= i1; ++i) {
-                const double cx = minX_ + (i + 0.5) * cellW_;
-                if (std::abs(ex * (cy - ay) - ey * (cx - ax)) <= reach) {
+        for (int i = CellX(left - mx); i <= CellX(right + mx); ++i) {
+            // the rows the segment reaches within the column
+            int jl = j0;
+            int jh = j1;
+            if (ex != 0) {
+                const double xl = std::max(minX_ + i * cellW_ - mx, left);
+                const double xr = std::min(minX_ + (i + 1) * cellW_ + mx, right);
+                const double yl = a.y + (xl - a.x) * (ey / ex);
+                const double yr = a.y + (xr - a.x) * (ey / ex);
+                jl = std::max(j0, CellY(std::min(yl, yr) - my));
+                jh = std::min(j1, CellY(std::max(yl, yr) + my));
+            }
+            const double cx = minX_ + (i + 0.5) * cellW_;
+            for (int j = jl; j <= jh; ++j) {
+                const double cy = minY_ + (j + 0.5) * cellH_;
+                if (std::abs(ex * (cy - a.y) - ey * (cx - a.x)) <= reach) {
                     visit(j * cols_ + i);
                 }
             }
@@ -116,6 +136,60 @@ int FacetGrid::NearestFacet(const Facets& facets, double x, double y) const {
         }
     }
     return Nearest(facets, x, y).facet;
+}
+
+FacetExit FacetGrid::Walk(const Facets& facets, double x, double y, double dx, double dy) const {
+    int ix = CellX(x);
+    int iy = CellY(y);
+    int stepX = 0;
+    int stepY = 0;
+    double tMaxX = kInf; // where the ray reaches the cell's next column, and row
+    double tMaxY = kInf;
+    double tDeltaX = kInf;
+    double tDeltaY = kInf;
+    if (dx != 0) {
+        stepX = dx > 0 ? 1 : -1;
+        tDeltaX = cellW_ / std::abs(dx);
+        tMaxX = (minX_ + (ix + (dx > 0)) * cellW_ - x) / dx;
+    }
+    if (dy != 0) {
+        stepY = dy > 0 ? 1 : -1;
+        tDeltaY = cellH_ / std::abs(dy);
+        tMaxY = (minY_ + (iy + (dy > 0)) * cellH_ - y) / dy;
+    }
+    FacetExit best{kInf, -1};
+    for (;;) {
+        const int cell = iy * cols_ + ix;
+        for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+            const std::uint32_t f = cellFacets_[k];
+            const double sa = facets.Side(static_cast<int>(f), x, y, dx, dy);
+            const double sb = facets.Side(static_cast<int>(f + 1), x, y, dx, dy);
+            if ((sa <= 0) & (sb > 0)) {
+                KeepCrossing(facets, f, sa, sb, x, y, dx, dy, best);
+            }
+        }
+        // every crossing up to the cell's end is found once the cell is done
+        if (tMaxX < tMaxY) {
+            if (best.t <= tMaxX) {
+                break;
+            }
+            ix += stepX;
+            if (ix < 0 || ix >= cols_) {
+                break;
+            }
+            tMaxX += tDeltaX;
+        } else {
+            if (best.t <= tMaxY || stepY == 0) {
+                break;
+            }
+            iy += stepY;
+            if (iy < 0 || iy >= rows_) {
+                break;
+            }
+            tMaxY += tDeltaY;
+        }
+    }
+    return best.facet >= 0 ? best : FacetExit{};
 }
 
 FacetDistance FacetGrid::Nearest(const Facets& facets, double x, double y) const {

@@ -1,12 +1,15 @@
 #pragma once
 
-// The facets of a polygon filed by the cells of a uniform grid over its bounding box, for the
-// queries about a point: the nearest facet, and the parity of the facets to its right.
+// The facets of a polygon filed by the cells of a uniform grid over its bounding box: for the
+// queries about a point (the nearest facet, the parity of the facets to its right) and for the
+// exit of a ray whose line the exit table does not file, found by walking the cells the ray
+// passes through (a 2-D DDA) until one holds a crossing no farther than the cell's end.
 //
 // A facet is filed in every cell its segment meets, each cell taken a little larger than it is
 // (a share of the cell's size), so that a point placed in a cell by rounded arithmetic never
 // misses a facet through the cell's border.
 
+#include "scene/walls/facet_crossing.h"
 #include "scene/walls/facets.h"
 
 #include <cstdint>
@@ -28,6 +31,10 @@ class FacetGrid {
 
     /// The facet of `facets` (those it was built from) nearest to (x, y), and its distance.
     FacetDistance Nearest(const Facets& facets, double x, double y) const;
+
+    /// The first facet of `facets` ahead of (x, y) along (dx, dy) that the ray leaves through
+    /// (d.n_out > 0), and the path length to it, found cell by cell along the ray.
+    FacetExit Walk(const Facets& facets, double x, double y, double dx, double dy) const;
 
     /// Whether an odd number of facets cross the half-line from (x, y) towards +x.
     bool OddCrossings(const Facets& facets, double x, double y) const;

@@ -4,6 +4,7 @@
 #include "scene/walls/polygon_outline.h"
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -32,7 +33,8 @@ PolygonWall::PolygonWall(std::vector<Point2> points)
       exits_(facets_) {}
 
 double PolygonWall::Exit(double x, double y, double dx, double dy) const {
-    const walls::FacetExit exit = exits_.Exit(facets_, x, y, dx, dy);
+    const std::optional<walls::FacetExit> filed = exits_.Exit(facets_, x, y, dx, dy);
+    const walls::FacetExit exit = filed ? *filed : grid_.Walk(facets_, x, y, dx, dy);
     if (exit.facet >= 0) {
         lastExit = {serial_, x + exit.t * dx, y + exit.t * dy, exit.facet};
     }

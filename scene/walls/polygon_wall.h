@@ -17,7 +17,8 @@ class PolygonWall final : public Wall {
     /// vertex repeating the first is dropped).
     explicit PolygonWall(std::vector<Point2> points);
 
-    /// The first facet ahead the ray leaves through (d.n_out > 0), among its line's facets.
+    /// The first facet ahead the ray leaves through (d.n_out > 0): among its line's facets in the
+    /// exit table, or along the grid when the table does not file its line.
     double Exit(double x, double y, double dx, double dy) const override;
     /// The outward normal of the facet this thread's last exit left through, when (x, y) is
     /// its point, else of the facet nearest to (x, y).

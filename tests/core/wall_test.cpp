@@ -9,7 +9,11 @@
 #include "scene/walls/double_ellipse_wall.h"
 #include "scene/walls/ellipse_foot.h"
 #include "scene/walls/ellipse_wall.h"
+#include "scene/walls/exit_table.h"
+#include "scene/walls/facet_grid.h"
+#include "scene/walls/facets.h"
 #include "scene/walls/oval_wall.h"
+#include "scene/walls/polygon_outline.h"
 #include "scene/walls/polygon_wall.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +85,18 @@ std::vector<Point2> PlusPointsClockwise() {
     std::vector<Point2> points = PlusPoints();
     std::reverse(points.begin(), points.end());
     points.push_back(points.front());
+    return points;
+}
+
+// A star of `spikes` spikes between radii 10 and 6, counter-clockwise: an outline that a line
+// crosses many times, which the polygon's exit search walks along its grid.
+std::vector<Point2> StarPoints(int spikes) {
+    std::vector<Point2> points;
+    for (int i = 0; i < 2 * spikes; ++i) {
+        const double t = pi * i / spikes;
+        const double r = i % 2 == 0 ? 10 : 6;
+        points.push_back({r * std::cos(t), r * std::sin(t)});
+    }
     return points;
 }
 
@@ -311,6 +327,7 @@ const std::vector<ShapeCase>& Shapes() {
         {"double_ellipse_narrow", Conic(WallShape::DoubleEllipse, kA, 0.4 * kA)},
         {"double_ellipse_circle", Conic(WallShape::DoubleEllipse, kB, kB)},
         {"plus_polygon", Polygon(PlusPointsClockwise())},
+        {"star_polygon", Polygon(StarPoints(256))},
         {"polygon_4096", Polygon(InscribedPoints(kA, kB, 4096))},
     };
     return shapes;
@@ -468,12 +485,7 @@ TEST(WallExit, ClosedForms) {
         {"double ellipse: right centre along -x, to the left's far end", twin, c, 0, -1, 0,
          kA + 2 * c},
         {"double ellipse: right end along -x", twin, c + kA, 0, -1, 0, 2 * kA + 2 * c},
-        {"plus: centre along x, out through the vertex on the arm's end", plus, 0, 0, 1, 0, 9},
-        {"plus: through a vertex on a straight run", plus, 5, 0, 0, 1, 2},
-        {"plus: straight at a convex corner", plus, 8, 1, 1, 1, 1},
         {"plus: out of one arm, not on to the next", plus, 5, 0, -1, 1, 2},
-        {"plus: from a reflex corner into an arm", plus, 2, 2, 1, -1, 4},
-        {"plus: through a reflex corner, touching it", plus, 0, 4, 1, -1, 6},
     };
     for (const ExitRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -618,6 +630,62 @@ TEST(PolygonWall, InscribedPolygonAgreesWithItsEllipse) {
     }
 }
 
+// The first facet the ray leaves through, found by testing every facet: where p + t d meets
+// a + u (b - a) with u in [0, 1], t >= 0 and cross(d, b - a) > 0.
+double FirstOutwardCrossing(const std::vector<Point2>& ccw, const Ray& ray) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < ccw.size(); ++i) {
+        const Point2 a = ccw[i];
+        const Point2 b = ccw[(i + 1) % ccw.size()];
+        const double ex = b.x - a.x;
+        const double ey = b.y - a.y;
+        const double denom = ray.dx * ey - ray.dy * ex;
+        if (!(denom > 0)) {
+            continue;
+        }
+        const double wx = a.x - ray.p.x;
+        const double wy = a.y - ray.p.y;
+        const double t = (wx * ey - wy * ex) / denom;
+        const double u = (wx * ray.dy - wy * ray.dx) / denom;
+        if (t >= 0 && u >= 0 && u <= 1) {
+            best = std::min(best, t);
+        }
+    }
+    return best;
+}
+
+// Both exit searches, the table of lines and the walk along the grid, find the first facet
+// crossed outwards among all of them.
+TEST(PolygonWall, ExitSearchesFindTheFirstOutwardCrossing) {
+    const std::vector<std::vector<Point2>> outlines = {PlusPoints(), InscribedPoints(kA, kB, 4096),
+                                                       StarPoints(256), StarPoints(7)};
+    for (const std::vector<Point2>& points : outlines) {
+        SCOPED_TRACE(points.size());
+        const std::vector<Point2> ccw = walls::CounterClockwiseOutline(points);
+        const walls::Facets facets = walls::MakeFacets(ccw);
+        const walls::FacetGrid grid(facets);
+        const walls::ExitTable table(facets);
+        const auto wall = MakeWall(Polygon(points));
+        std::mt19937_64 rng(17);
+        int filed = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const Ray ray = RandomRay(Polygon(points), rng);
+            const double t = FirstOutwardCrossing(ccw, ray);
+            const double scale = t + 20 / Length(ray.dx, ray.dy); // the polygons are 20 across
+            const walls::FacetExit walked = grid.Walk(facets, ray.p.x, ray.p.y, ray.dx, ray.dy);
+            EXPECT_NEAR(walked.t, t, 1e-13 * scale);
+            if (const auto looked = table.Exit(facets, ray.p.x, ray.p.y, ray.dx, ray.dy)) {
+                ++filed;
+                EXPECT_EQ(looked->facet, walked.facet);
+                EXPECT_EQ(looked->t, walked.t);
+            }
+            EXPECT_NEAR(wall->Exit(ray.p.x, ray.p.y, ray.dx, ray.dy), t, 1e-13 * scale);
+        }
+        // the table files the lines of the smooth and the plus outline, not of the star
+        EXPECT_EQ(filed > 0, points.size() != StarPoints(256).size());
+    }
+}
+
 // Order, orientation and a repeated first vertex change nothing.
 TEST(PolygonWall, OrientationAndClosingVertexDoNotMatter) {
     std::vector<Point2> ccw = PlusPoints();
@@ -658,16 +726,36 @@ TEST(PolygonWall, NormalIsTheExitFacetsAfterOtherQueries) {
     }
 }
 
-// A ray through a vertex leaves there: the two facets share the vertex's side of the ray.
+// A ray through a vertex leaves there, in both exit searches: the two facets share the
+// vertex's side of the ray. One that only touches a reflex corner goes on.
 TEST(PolygonWall, RaysThroughVerticesDoNotSlipThrough) {
+    struct Row {
+        const char* name;
+        std::vector<Point2> points;
+        Ray ray;
+        double t;
+    };
+    std::vector<Row> rows;
     const std::vector<Point2> square = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {-1, 1}};
-    const auto wall = MakeWall(Polygon(square));
     for (const Point2& v : square) {
         for (const Point2& from : {Point2{0, 0}, Point2{0.25, -0.5}, Point2{-0.75, 0.125}}) {
-            const double dx = v.x - from.x;
-            const double dy = v.y - from.y;
-            EXPECT_DOUBLE_EQ(wall->Exit(from.x, from.y, dx, dy), 1) << v.x << ", " << v.y;
+            rows.push_back({"square, at a vertex", square, {from, v.x - from.x, v.y - from.y}, 1});
         }
+    }
+    rows.push_back({"plus, through a reflex corner", PlusPoints(), {{0, 4}, 1, -1}, 6});
+    rows.push_back({"plus, from a reflex corner", PlusPoints(), {{2, 2}, 1, -1}, 4});
+    rows.push_back({"plus, along x through a vertex", PlusPoints(), {{0, 0}, 1, 0}, 9});
+    rows.push_back({"plus, through a vertex on a straight run", PlusPoints(), {{5, 0}, 0, 1}, 2});
+    rows.push_back({"plus, at a convex corner", PlusPoints(), {{8, 1}, 1, 1}, 1});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.name << " from " << row.ray.p.x << ", " << row.ray.p.y);
+        const walls::Facets facets = walls::MakeFacets(walls::CounterClockwiseOutline(row.points));
+        const Ray& r = row.ray;
+        EXPECT_DOUBLE_EQ(walls::FacetGrid(facets).Walk(facets, r.p.x, r.p.y, r.dx, r.dy).t, row.t);
+        const auto looked = walls::ExitTable(facets).Exit(facets, r.p.x, r.p.y, r.dx, r.dy);
+        ASSERT_TRUE(looked.has_value());
+        EXPECT_DOUBLE_EQ(looked->t, row.t);
     }
 }
 
