@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace walls {
 
@@ -136,8 +137,7 @@ ExitTable::ExitTable(const Facets& facets) {
         const Point2 t1 = facets.tangent[(f + 1) % n];
         turning += std::abs(std::atan2(t0.x * t1.y - t0.y * t1.x, t0.x * t1.x + t0.y * t1.y));
     }
-    const double pi = std::acos(-1.0);
-    if (entries <= kMaxEntries && turning <= 2 * pi * kMaxRuns) {
+    if (entries <= kMaxEntries && turning <= 2 * std::numbers::pi * kMaxRuns) {
         Fill(facets, radius);
     }
 }
