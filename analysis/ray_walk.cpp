@@ -38,20 +38,20 @@ struct Walk {
 
 // Power `p` ends in `fate` and, when slot >= 0, in that body's slot; a rod's share is also
 // split by the wall reflections before it.
-void Deposit(Walk& w, int fate, int slot, double p) {
-    double* part = w.out.part.data();
-    part[fate] += p;
+[[gnu::always_inline]] inline void Deposit(Walk& w, int fate, int slot, double p) {
+    RayOutcome& out = w.out;
+    out.Add(fate, p);
     if (slot >= 0) {
-        part[slot] += p;
+        out.Add(slot, p);
     }
     if (fate == kRod) {
-        part[kPath0 + std::min(w.ray.wallReflections, 3)] += p;
+        out.Add(kPath0 + std::min(w.ray.wallReflections, 3), p);
     }
 }
 
 // The absorber (fate, slot) takes the share 1 - keep of the ray's power. False when the ray
 // ends there (a packet absorbed whole).
-bool Attenuate(Walk& w, int fate, int slot, double keep) {
+[[gnu::always_inline]] inline bool Attenuate(Walk& w, int fate, int slot, double keep) {
     Ray& ray = w.ray;
     if (keep >= 1) {
         return true;
@@ -71,7 +71,7 @@ bool Attenuate(Walk& w, int fate, int slot, double keep) {
 }
 
 // The ray's whole power ends in (fate, slot).
-bool End(Walk& w, int fate, int slot = -1) {
+[[gnu::always_inline]] inline bool End(Walk& w, int fate, int slot = -1) {
     Deposit(w, fate, slot, w.ray.power);
     return false;
 }
@@ -115,7 +115,7 @@ bool AbsorbAlong(Walk& w, const Medium& m, int fate, bool mapped, double x, doub
             w.deposits.Absorb(x + depth * ray.d.x, y + depth * ray.d.y, ray.power);
         }
         if (rod) {
-            w.out.part[kAbsorbedPath] += ray.power * (ray.rodPath + depth);
+            w.out.Add(kAbsorbedPath, ray.power * (ray.rodPath + depth));
         }
         Deposit(w, fate, m.slot, ray.power);
         return false;
@@ -125,8 +125,7 @@ bool AbsorbAlong(Walk& w, const Medium& m, int fate, bool mapped, double x, doub
         w.deposits.Absorb(x + depth * ray.d.x, y + depth * ray.d.y, absorbed);
     }
     if (rod) {
-        w.out.part[kAbsorbedPath] +=
-            absorbed * (ray.rodPath + MeanDepthShare(opticalDepth) * len);
+        w.out.Add(kAbsorbedPath, absorbed * (ray.rodPath + MeanDepthShare(opticalDepth) * len));
         ray.rodPath += len;
     }
     Deposit(w, fate, m.slot, absorbed);
@@ -168,7 +167,7 @@ double RodEndKeep(const TracedScene& traced, const Site& site, double dz) {
 // Travels the in-plane path length t (a 3-D path length) through medium m, folded at the end
 // caps, which return the share capsR at each reflection; absorbed power goes to `fate`. False
 // when the ray ends.
-bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped, double capsR) {
+[[gnu::always_inline]] inline bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped, double capsR) {
     Ray& ray = w.ray;
     const double half = w.traced.scene.height / 2;
     const CapPassage caps = PassCaps(half, ray.p.z, ray.d.z, t);
@@ -177,7 +176,9 @@ bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped, double ca
         if (caps.crossings > 0 && !Attenuate(w, kCaps, -1, CapsKeep(capsR, caps.crossings))) {
             return false;
         }
-        if (!AbsorbAlong(w, m, fate, mapped, ray.p.x, ray.p.y, t)) {
+        if (m.absorption == 0) {
+            ray.rodPath += fate == kRod ? t : 0;
+        } else if (!AbsorbAlong(w, m, fate, mapped, ray.p.x, ray.p.y, t)) {
             return false;
         }
     } else {
@@ -299,7 +300,7 @@ bool CrossInterface(Walk& w, int s, int k, bool inward) {
 }
 
 // The ray reaches the body of site s from outside. False when it ends.
-bool MeetBody(Walk& w, int s) {
+[[gnu::always_inline]] inline bool MeetBody(Walk& w, int s) {
     Ray& ray = w.ray;
     const Site& site = w.traced.sites[static_cast<std::size_t>(s)];
     const Scene& scene = w.traced.scene;
@@ -316,10 +317,10 @@ bool MeetBody(Walk& w, int s) {
         ray.layer = 0;
         return true;
     }
-    w.out.part[kReached] += ray.power;
+    w.out.Add(kReached, ray.power);
     if (!ray.arrived) {
         ray.arrived = true;
-        w.out.part[kFirstArrival] += ray.power;
+        w.out.Add(kFirstArrival, ray.power);
     }
     if (site.body == 0) {
         w.deposits.Arrive(ray.p.x, ray.p.y, ray.power);

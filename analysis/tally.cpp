@@ -11,11 +11,11 @@ constexpr double kZ95 = 1.959963984540054;
 
 void TallySums::Add(const RayOutcome& ray) {
     ++rays;
-    const std::size_t n = sum.size();
-    for (std::size_t q = 0; q < n; ++q) {
+    // adding the zeros of the slots not touched would change no bit of the sums
+    ray.ForEachTouched([&](std::size_t q) {
         sum[q] += ray.part[q];
         sumSq[q] += ray.part[q] * ray.part[q];
-    }
+    });
     rodTimesReached += ray.part[kRod] * ray.part[kReached];
     rodTimesPath += ray.part[kRod] * ray.part[kAbsorbedPath];
 }

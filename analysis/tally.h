@@ -7,6 +7,7 @@
 // reports) followed by one slot per rod, per lamp and per tube of the scene.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 /// Where emitted power ends: every ray's power ends in exactly one of these (or is split
@@ -41,11 +42,35 @@ struct QuantityLayout {
     int Size() const { return kHeadQuantities + rods + lamps + tubes; }
 };
 
-/// One ray's share of each quantity; the ray emits power 1.
+/// One ray's share of each quantity; the ray emits power 1. A ray touches few of its slots,
+/// so the slots it touched are marked (bit q for slot q < 63, bit 63 for all the others) and
+/// only those are zeroed and summed.
 struct RayOutcome {
     std::vector<double> part;
+    std::uint64_t touched = 0;
+
     /// Zeroes every quantity of a layout of `size` slots.
-    void Reset(int size) { part.assign(static_cast<std::size_t>(size), 0.0); }
+    void Reset(int size) {
+        part.assign(static_cast<std::size_t>(size), 0.0);
+        touched = 0;
+    }
+    /// Adds `p` to slot q.
+    void Add(int q, double p) {
+        part[static_cast<std::size_t>(q)] += p;
+        touched |= std::uint64_t{1} << (q < 63 ? q : 63);
+    }
+    /// Calls f(q) for every slot q that may have been touched, in increasing order.
+    template <class F> void ForEachTouched(F f) const {
+        for (std::uint64_t bits = touched & ~(std::uint64_t{1} << 63); bits != 0;
+             bits &= bits - 1) {
+            f(static_cast<std::size_t>(__builtin_ctzll(bits)));
+        }
+        if (touched >> 63) {
+            for (std::size_t q = 63; q < part.size(); ++q) {
+                f(q);
+            }
+        }
+    }
 };
 
 /// A value with the half-width of its 95% confidence interval.
