@@ -6,14 +6,22 @@
 #include <cmath>
 #include <optional>
 
-std::vector<std::string> SetupRun::Messages() const {
-    std::vector<std::string> messages;
+Problems SetupRun::Refusals() const {
+    Problems problems;
     for (const SetupStep& step : steps) {
         if (step.kind == SetupStep::Kind::Warning) {
-            messages.push_back(step.text);
+            problems.push_back({ProblemKind::Range, step.text});
         } else if (step.kind == SetupStep::Kind::InvalidFloat) {
-            messages.push_back(InvalidFloatMessage(step.text));
+            problems.push_back({ProblemKind::Input, InvalidFloatMessage(step.text)});
         }
+    }
+    return problems;
+}
+
+std::vector<std::string> SetupRun::Messages() const {
+    std::vector<std::string> messages;
+    for (const Problem& p : Refusals()) {
+        messages.push_back(p.message);
     }
     return messages;
 }

@@ -2,6 +2,7 @@
 
 #include "cavity/cavity_state.h"
 #include "plot/plot_surface.h"
+#include "scene/problem.h"
 
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct SetupRun {
     /// The texts of the boxes shown, in order: each warning, the conversion failure's
     /// message ("\"abc\" is an invalid float") where the setup stopped at one.
     std::vector<std::string> Messages() const;
+    /// The same boxes as the core's problems: a text that is not a number is an Input
+    /// problem, each warning a Range problem.
+    Problems Refusals() const;
 };
 
 /// Runs the whole setup: reads the texts in the window's order (numbers with '.' or

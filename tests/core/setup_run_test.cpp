@@ -145,6 +145,13 @@ TEST_P(SetupRunTable, MessagesInOrder) {
     const SetupRun run = RunSetup(row.texts, '.', s, nullptr);
     EXPECT_EQ(run.Messages(), row.messages);
     EXPECT_EQ(run.accepted, row.accepted);
+    // the same boxes as problems: a text that is not a number is input, the rest ranges
+    const Problems problems = run.Refusals();
+    ASSERT_EQ(problems.size(), row.messages.size());
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const bool notANumber = row.messages[i].find("is an invalid float") != std::string::npos;
+        EXPECT_EQ(problems[i].kind, notANumber ? ProblemKind::Input : ProblemKind::Range);
+    }
     EXPECT_EQ(Written(run, Kind::EnterRaytrace) == "" && !run.steps.empty() &&
                   run.steps.back().kind == Kind::WritePerimeter,
               row.accepted);
