@@ -196,7 +196,7 @@ TEST(PolishedEnds, TotalInternalReflectionEqualsPerfectMirrors) {
             s.tubes = {Tube(BodyKind::Rod, 0, 3, 3.5, c.fill, c.fill)};
         }
         AnalysisOptions o;
-        o.rays = kRays / 2;
+        o.rays = 150'000; // in every build: the gain over mirror ends is a few percent
         const AnalysisResult mirror = AnalyseScene(s, o);
         s.rods[0].ends = RodEnds::Polished;
         const AnalysisResult polished = AnalyseScene(s, o);
