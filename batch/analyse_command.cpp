@@ -7,6 +7,7 @@
 #include "scene/scene_file.h"
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
+#include "study/parameters.h"
 #include "window/analysis_dialog.h"
 #include "window/analysis_text.h"
 #include "window/design_form.h"
@@ -27,18 +28,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct FieldOption {
-    const char* option;
-    const char* field;
-};
-
-// The cavity's fields, typed as `orvane-batch trace` types them.
-constexpr FieldOption kFields[] = {
-    {"--a", "Edit1"},  {"--b", "Edit2"},    {"--r1", "Edit4"},
-    {"--r2", "Edit5"}, {"--refl", "Edit7"}, {"--end-refl", "Edit13"},
-    {"--h", "Edit9"},  {"--d1", "Edit3"},   {"--d2", "Edit8"},
-};
 
 // The options that take a value, besides the fields.
 const std::string kValueOptions[] = {"--emission",       "--rod",     "--rod-index",
@@ -256,18 +245,13 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             return std::nullopt;
         };
 
-        bool field = false;
-        for (const FieldOption& f : kFields) {
-            if (option == f.option) {
-                if (!takeValue()) {
-                    return std::nullopt;
-                }
-                result.fields[f.field] = value;
-                field = true;
-                classicOption = classicOption.empty() ? option : classicOption;
+        // the cavity's fields, typed as `orvane-batch trace` types them
+        if (const ClassicParameter* typed = TypedParameterWithOption(option)) {
+            if (!takeValue()) {
+                return std::nullopt;
             }
-        }
-        if (field) {
+            result.fields[std::string(typed->field)] = value;
+            classicOption = classicOption.empty() ? option : classicOption;
             continue;
         }
         if (option == "--scene" || option == "--save-scene") {

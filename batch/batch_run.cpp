@@ -3,6 +3,7 @@
 #include "batch/arg_cursor.h"
 #include "batch/design_file_option.h"
 #include "cavity/setup.h"
+#include "study/parameters.h"
 #include "window/design_form.h"
 #include "window/orvane_unit1.h"
 #include "window/results_text.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string_view>
 
 namespace {
 
@@ -22,14 +24,25 @@ struct FieldOption {
     const char* field;
 };
 
-constexpr FieldOption kTraceFields[] = {
-    {"--a", "Edit1"},    {"--b", "Edit2"},         {"--r1", "Edit4"}, {"--r2", "Edit5"},
-    {"--refl", "Edit7"}, {"--end-refl", "Edit13"}, {"--h", "Edit9"},  {"--d1", "Edit3"},
-    {"--d2", "Edit8"},   {"--npnt", "Edit6"},
-};
-
 constexpr FieldOption kHelperFields[] = {
     {"--c", "Edit10"}, {"--a", "Edit11"}, {"--b", "Edit12"}, {"--p", "Edit14"}};
+
+// The field that `option` types, or empty: trace types the cavity's parameters and Npnt,
+// helper the side panel's fields.
+std::string_view FieldOfOption(bool trace, const std::string& option) {
+    if (!trace) {
+        for (const FieldOption& f : kHelperFields) {
+            if (option == f.option) {
+                return f.field;
+            }
+        }
+        return {};
+    }
+    if (const ClassicParameter* typed = TypedParameterWithOption(option)) {
+        return typed->field;
+    }
+    return option == kNpntOption ? kNpntField : std::string_view();
+}
 
 constexpr const char* kTraceLabels[] = {"Label18", "Label20", "Label9",  "Label11",
                                         "Label13", "Label15", "Label17", "Label24"};
@@ -349,21 +362,12 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
             return true;
         };
 
-        bool matched = false;
-        const FieldOption* first = trace ? std::begin(kTraceFields) : std::begin(kHelperFields);
-        const FieldOption* last = trace ? std::end(kTraceFields) : std::end(kHelperFields);
-        for (const FieldOption* f = first; f != last; ++f) {
-            if (option == f->option) {
-                std::string value;
-                if (!takeValue(value)) {
-                    return std::nullopt;
-                }
-                result.fields[f->field] = value;
-                matched = true;
-                break;
+        if (const std::string_view field = FieldOfOption(trace, option); !field.empty()) {
+            std::string value;
+            if (!takeValue(value)) {
+                return std::nullopt;
             }
-        }
-        if (matched) {
+            result.fields[std::string(field)] = value;
             continue;
         }
         bool ok = true;

@@ -4,6 +4,7 @@
 #include "numbers/text_number.h"
 #include "scene/scene_file.h"
 #include "scene/scene_paths.h"
+#include "study/parameters.h"
 
 #include <QSaveFile>
 
@@ -14,20 +15,6 @@
 #include <utility>
 
 namespace {
-
-struct FieldOption {
-    const char* option;
-    const StudyParameter& parameter;
-};
-
-// The cavity's fields, typed as `orvane-batch trace` types them.
-const FieldOption kFields[] = {
-    {"--a", StudyParameter::A},       {"--b", StudyParameter::B},
-    {"--r1", StudyParameter::R1},     {"--r2", StudyParameter::R2},
-    {"--refl", StudyParameter::Refl}, {"--end-refl", StudyParameter::EndRefl},
-    {"--h", StudyParameter::H},       {"--d1", StudyParameter::D1},
-    {"--d2", StudyParameter::D2},
-};
 
 // The analysis's options, read by ParseAnalyseArgs.
 const std::string kAnalysisOptions[] = {"--emission", "--rod",   "--rod-index", "--rod-absorption",
@@ -64,14 +51,13 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     const auto classic = [&] {
         args.classicOption = args.classicOption.empty() ? option : args.classicOption;
     };
-    for (const FieldOption& f : kFields) {
-        if (option == f.option) {
-            if (const auto value = cursor.Value(error)) {
-                *FieldText(base.setup, f.parameter) = *value;
-            }
-            classic();
-            return true;
+    // the cavity's fields, typed as `orvane-batch trace` types them
+    if (const ClassicParameter* typed = TypedParameterWithOption(option)) {
+        if (const auto value = cursor.Value(error)) {
+            base.setup.*typed->text = *value;
         }
+        classic();
+        return true;
     }
     if (option == "--cutoff" || option == "--oval") {
         classic();

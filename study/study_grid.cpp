@@ -1,6 +1,7 @@
 #include "study/study_grid.h"
 
 #include "numbers/text_number.h"
+#include "study/parameters.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,30 +10,9 @@
 
 namespace {
 
-// The classic parameters: the name on the command line and what the number means.
-struct NamedParameter {
-    const StudyParameter& parameter;
-    std::string_view name;
-    std::string_view meaning;
-};
-
-const NamedParameter kParameters[] = {
-    {StudyParameter::A, "a", "semi-major axis"},
-    {StudyParameter::B, "b", "semi-minor axis"},
-    {StudyParameter::R1, "r1", "lamp radius"},
-    {StudyParameter::R2, "r2", "rod radius"},
-    {StudyParameter::Refl, "refl", "wall reflectivity"},
-    {StudyParameter::EndRefl, "end-refl", "end-cap reflectivity"},
-    {StudyParameter::H, "h", "height"},
-    {StudyParameter::D1, "d1", "lamp shift"},
-    {StudyParameter::D2, "d2", "rod shift"},
-    {StudyParameter::RodIndex, "rod-index", "refractive index of the rod"},
-    {StudyParameter::RodAbsorption, "rod-absorption", "absorption of the rod per unit length"},
-};
-
 std::string KnownNames() {
     std::string names;
-    for (const NamedParameter& p : kParameters) {
+    for (const ClassicParameter& p : ClassicParameters()) {
         names += (names.empty() ? "" : ", ") + std::string(p.name);
     }
     return names;
@@ -88,28 +68,18 @@ std::string_view ParameterName(const StudyParameter& parameter) {
     if (parameter.kind == ParameterKind::Scene) {
         return parameter.path;
     }
-    for (const NamedParameter& p : kParameters) {
-        if (p.parameter == parameter) {
-            return p.name;
-        }
-    }
-    return {};
+    const ClassicParameter* classic = ClassicParameterOf(parameter);
+    return classic ? classic->name : std::string_view();
 }
 
 std::string_view ParameterMeaning(const StudyParameter& parameter) {
-    for (const NamedParameter& p : kParameters) {
-        if (p.parameter == parameter) {
-            return p.meaning;
-        }
-    }
-    return {};
+    const ClassicParameter* classic = ClassicParameterOf(parameter);
+    return classic ? classic->meaning : std::string_view();
 }
 
 std::optional<StudyParameter> ParameterNamed(std::string_view name) {
-    for (const NamedParameter& p : kParameters) {
-        if (p.name == name) {
-            return p.parameter;
-        }
+    if (const ClassicParameter* classic = ClassicParameterNamed(name)) {
+        return classic->Parameter();
     }
     return std::nullopt;
 }
@@ -131,8 +101,8 @@ StudyParameter AsScenePath(const StudyParameter& parameter) {
 }
 
 bool IsAnalysisParameter(const StudyParameter& parameter) {
-    return parameter == StudyParameter::RodIndex || parameter == StudyParameter::RodAbsorption ||
-           parameter.kind == ParameterKind::Scene;
+    const ClassicParameter* classic = ClassicParameterOf(parameter);
+    return !classic || !classic->Typed();
 }
 
 ParameterValue MakeValue(const StudyParameter& parameter, double value) {

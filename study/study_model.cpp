@@ -3,6 +3,7 @@
 #include "cavity/setup_run.h"
 #include "numbers/text_number.h"
 #include "scene/scene_paths.h"
+#include "study/parameters.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -138,28 +139,8 @@ void AddAnalysisFigures(const AnalysisResult& r, StudyRow& row) {
 }
 
 std::string* FieldText(SetupTexts& texts, const StudyParameter& parameter) {
-    switch (parameter.kind) {
-    case ParameterKind::A:
-        return &texts.a;
-    case ParameterKind::B:
-        return &texts.b;
-    case ParameterKind::R1:
-        return &texts.r1;
-    case ParameterKind::R2:
-        return &texts.r2;
-    case ParameterKind::Refl:
-        return &texts.refl;
-    case ParameterKind::EndRefl:
-        return &texts.endRefl;
-    case ParameterKind::H:
-        return &texts.h;
-    case ParameterKind::D1:
-        return &texts.d1;
-    case ParameterKind::D2:
-        return &texts.d2;
-    default:
-        return nullptr;
-    }
+    const ClassicParameter* classic = ClassicParameterOf(parameter);
+    return classic && classic->Typed() ? &(texts.*classic->text) : nullptr;
 }
 
 const std::string* FieldText(const SetupTexts& texts, const StudyParameter& parameter) {

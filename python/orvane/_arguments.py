@@ -7,18 +7,9 @@ import numpy
 
 from . import _orvane
 
-# The cavity's parameters with the window's starting values (the texts these numbers give).
-CAVITY_DEFAULTS = {
-    "a": 10.71,
-    "b": 9.471,
-    "r1": 2,
-    "r2": 2.5,
-    "refl": 0.7,
-    "end_refl": 0.7,
-    "h": 23,
-    "d1": 0,
-    "d2": 0,
-}
+# The cavity's parameters with the window's starting values: the numbers of the core's texts,
+# which give those texts again.
+CAVITY_DEFAULTS = {key: float(text) for key, text in _orvane.cavity_defaults().items()}
 
 
 def _type_name(value):

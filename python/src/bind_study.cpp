@@ -6,6 +6,7 @@
 #include "interrupt.h"
 
 #include "scene/scene_file.h"
+#include "study/parameters.h"
 #include "study/point_runner.h"
 #include "study/study_grid.h"
 #include "study/study_model.h"
@@ -136,13 +137,23 @@ py::list EvaluatePointsFor(const py::dict& setup, const py::sequence& points, in
 
 py::list ParameterNames() {
     py::list names;
-    for (const StudyParameter& p :
-         {StudyParameter::A, StudyParameter::B, StudyParameter::R1, StudyParameter::R2,
-          StudyParameter::Refl, StudyParameter::EndRefl, StudyParameter::H, StudyParameter::D1,
-          StudyParameter::D2, StudyParameter::RodIndex, StudyParameter::RodAbsorption}) {
-        names.append(std::string(ParameterName(p)));
+    for (const ClassicParameter& p : ClassicParameters()) {
+        names.append(std::string(p.name));
     }
     return names;
+}
+
+// {"a": "10.71", ..., "end_refl": "0.7", ...}: the window's starting texts of the parameters
+// typed into its fields, by their keys in a cavity dict (as in a design file).
+py::dict CavityDefaults() {
+    const SetupTexts starting;
+    py::dict texts;
+    for (const ClassicParameter& p : ClassicParameters()) {
+        if (p.Typed()) {
+            texts[py::str(std::string(p.designKey))] = starting.*p.text;
+        }
+    }
+    return texts;
 }
 
 } // namespace
@@ -159,4 +170,6 @@ void BindStudy(py::module_& m) {
         py::arg("model"), "The names of a model's figures, as the study's CSV headers.");
     m.def("parameter_names", &ParameterNames,
           "The names of the parameters a study varies, as the study's CSV headers.");
+    m.def("cavity_defaults", &CavityDefaults,
+          "The window's starting texts of the cavity's parameter fields, by cavity key.");
 }
