@@ -12,6 +12,12 @@ STUDIES = {
         vary={"r1": [2, 3, 5.8], "b": numpy.linspace(8, 9.471, 4)}, lambert=True),
     "analyse of a dielectric rod": dict(
         vary={"r2": [2, 2.5, 3]}, model="analyse", rod="dielectric", rays=2000, seed=11),
+    "a scene over its paths, refused points included": dict(
+        vary={"lamps.0.x": [4, 5, 7.5], "wall.reflectance": [0.8, 0.95]}, rays=2000, seed=3,
+        scene={"version": 1, "height": 23, "caps": {"reflectance": 0.7},
+               "wall": {"shape": "ellipse", "a": 10.71, "b": 9.471, "reflectance": 0.7},
+               "lamps": [{"x": 5, "y": 0, "radius": 2}],
+               "rods": [{"x": -5, "y": 0, "radius": 2.5, "model": "black"}]}),
 }
 
 

@@ -146,6 +146,26 @@ TEST(SceneAnalysis, PathsSumToTheRodsShareAndImpossibleFatesAreZero) {
     EXPECT_DOUBLE_EQ(UpperBound95(r.rays), 3.0 / 50'000);
 }
 
+// One random stream per ray: a scene's figures are the same bits on any number of threads.
+TEST(SceneAnalysis, SameFiguresOnAnyNumberOfThreads) {
+    Scene s = DefaultScene();
+    s.wall.shape = WallShape::DoubleEllipse;
+    s.wall.diffuse = 0.3;
+    s.lamps = {Lamp(-2 * FocalHalf(), 0, 2), Lamp(2 * FocalHalf(), 0, 2, Emission::Isotropic)};
+    s.rods = {Rod(0, 0, 2.5, RodModel::Dielectric)};
+    AnalysisOptions o;
+    o.rays = 30'000;
+    o.threads = 1;
+    const AnalysisResult one = AnalyseScene(s, o);
+    o.threads = 3;
+    const AnalysisResult three = AnalyseScene(s, o);
+    EXPECT_EQ(one.fractions.rod.value, three.fractions.rod.value);
+    EXPECT_EQ(one.fractions.rod.halfWidth, three.fractions.rod.halfWidth);
+    EXPECT_EQ(one.bodies.lamps[1].value, three.bodies.lamps[1].value);
+    EXPECT_EQ(one.paths[2].value, three.paths[2].value);
+    EXPECT_EQ(one.rodMap.map, three.rodMap.map);
+}
+
 // The classic cavity, its scene written and read back, and the scene traced: the same figures
 // to the last bit, over both rod models, both emissions, Cutoff and Oval.
 struct ClassicCase {
