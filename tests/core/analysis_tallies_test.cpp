@@ -15,9 +15,9 @@ namespace {
 RayOutcome Ray(double rod, double reached = 0, double path = 0) {
     RayOutcome r;
     r.Reset(kHeadQuantities);
-    r.part[kRod] = rod;
-    r.part[kReached] = reached;
-    r.part[kAbsorbedPath] = path;
+    r.Add(kRod, rod);
+    r.Add(kReached, reached);
+    r.Add(kAbsorbedPath, path);
     return r;
 }
 
