@@ -270,15 +270,15 @@ const char* BatchUsage() {
            "FILE.json]\n"
            "       orvane-batch study --vary PARAM=FROM:TO:COUNT [--vary PARAM=FROM:TO:COUNT]\n"
            "                          [--model sweep|analyse] [the cavity, sweep or analysis "
-           "options]\n"
+           "options | --scene FILE.json]\n"
            "                          [--csv FILE] [--json] [--plot FILE.png|FILE.svg] "
            "[--threads T] [--quiet]\n"
            "       orvane-batch optimise --vary PARAM=LO:HI [--vary ...] [--model "
            "sweep|analyse]\n"
            "                          [--maximise rod | --minimise cv] [--evals N] "
            "[--trace-csv FILE]\n"
-           "                          [the cavity, sweep or analysis options] [--threads T] "
-           "[--json] [--quiet]\n"
+           "                          [the cavity, sweep or analysis options | --scene FILE.json]\n"
+           "                          [--threads T] [--json] [--quiet]\n"
            "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
            "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
@@ -293,8 +293,9 @@ const char* BatchUsage() {
            "(nothing traced), 3 the map was not written. --save-scene writes the cavity traced as\n"
            "a scene file; --scene traces one (2 it is not a scene, 1 the scene cannot be).\n"
            "study, optimise: PARAM is a, b, r1, r2, refl, end-refl, h, d1, d2 (and rod-index,\n"
-           "rod-absorption with --model analyse); 0 a point ran, 1 none did, 2 a usage error,\n"
-           "3 a file was not written.\n";
+           "rod-absorption with --model analyse), or with --scene FILE.json any number of the\n"
+           "scene by its path (wall.b, lamps.0.x, wall.points.3.1); 0 a point ran, 1 none did,\n"
+           "2 a usage error, 3 a file was not written.\n";
 }
 
 std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
