@@ -2,33 +2,78 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QSaveFile>
-#include <QStringDecoder>
+
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr DesignText kTexts[] = {
-    {"a", "Edit1", &Design::a},       {"b", "Edit2", &Design::b},
-    {"d1", "Edit3", &Design::d1},     {"d2", "Edit8", &Design::d2},
-    {"r1", "Edit4", &Design::r1},     {"r2", "Edit5", &Design::r2},
-    {"refl", "Edit7", &Design::refl}, {"end_refl", "Edit13", &Design::endRefl},
-    {"h", "Edit9", &Design::h},       {"npnt", "Edit6", &Design::npnt},
+// Where the window's design keeps each text and box of the core's, by where the core's keeps
+// it: a parameter's text (nullptr for Npnt), Cutoff and Oval, Auto and Use Lambert.
+struct TextMember {
+    std::string SetupTexts::*core;
+    QString Design::*window;
+};
+const TextMember kTextMembers[] = {
+    {&SetupTexts::a, &Design::a},       {&SetupTexts::b, &Design::b},
+    {&SetupTexts::r1, &Design::r1},     {&SetupTexts::r2, &Design::r2},
+    {&SetupTexts::refl, &Design::refl}, {&SetupTexts::endRefl, &Design::endRefl},
+    {&SetupTexts::h, &Design::h},       {&SetupTexts::d1, &Design::d1},
+    {&SetupTexts::d2, &Design::d2},     {nullptr, &Design::npnt},
 };
 
-constexpr DesignBox kBoxes[] = {
-    {"auto", "CheckBox1", &Design::automatic},
-    {"lambert", "CheckBox2", &Design::lambert},
-    {"cutoff", "CheckBox3", &Design::cutoff},
-    {"oval", "CheckBox4", &Design::oval},
+struct BoxMember {
+    bool SetupTexts::*setupBox;
+    bool CavityDesign::*designBox;
+    bool Design::*window;
+};
+const BoxMember kBoxMembers[] = {
+    {&SetupTexts::cutoff, nullptr, &Design::cutoff},
+    {&SetupTexts::oval, nullptr, &Design::oval},
+    {nullptr, &CavityDesign::automatic, &Design::automatic},
+    {nullptr, &CavityDesign::lambert, &Design::lambert},
 };
 
-const QLatin1String kVersionKey("version");
+std::vector<DesignText> Texts() {
+    std::vector<DesignText> texts;
+    for (const DesignTextEntry& e : DesignTextEntries()) {
+        for (const TextMember& m : kTextMembers) {
+            if (m.core == e.setupText) {
+                texts.push_back({e.key.data(), e.field.data(), m.window});
+            }
+        }
+    }
+    Q_ASSERT(texts.size() == DesignTextEntries().size()); // one member each, in the same order
+    return texts;
+}
 
-QString Quoted(const char* key) {
-    return QStringLiteral("\"%1\"").arg(QLatin1String(key));
+std::vector<DesignBox> Boxes() {
+    std::vector<DesignBox> boxes;
+    for (const DesignBoxEntry& e : DesignBoxEntries()) {
+        for (const BoxMember& m : kBoxMembers) {
+            if (m.setupBox == e.setupBox && m.designBox == e.designBox) {
+                boxes.push_back({e.key.data(), e.box.data(), m.window});
+            }
+        }
+    }
+    Q_ASSERT(boxes.size() == DesignBoxEntries().size());
+    return boxes;
+}
+
+// A field's text, unit for unit (QString::fromUtf16 would drop a leading byte order mark).
+QString FieldText(const std::string& text) {
+    const std::u16string units = DesignTextToUtf16(text);
+    return QString(reinterpret_cast<const QChar*>(units.data()),
+                   static_cast<qsizetype>(units.size()));
+}
+
+std::string CoreText(const QString& text) {
+    return DesignTextFromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                   static_cast<std::size_t>(text.size())));
+}
+
+std::filesystem::path FilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 QString ForUser(const QString& path) {
@@ -38,128 +83,69 @@ QString ForUser(const QString& path) {
 } // namespace
 
 std::span<const DesignText> DesignTexts() {
-    return kTexts;
+    static const std::vector<DesignText> texts = Texts();
+    return texts;
 }
 
 std::span<const DesignBox> DesignBoxes() {
-    return kBoxes;
+    static const std::vector<DesignBox> boxes = Boxes();
+    return boxes;
+}
+
+CavityDesign CoreDesign(const Design& design) {
+    CavityDesign core;
+    for (std::size_t i = 0; i < DesignTexts().size(); ++i) {
+        DesignTextEntries()[i].In(core) = CoreText(design.*DesignTexts()[i].text);
+    }
+    for (std::size_t i = 0; i < DesignBoxes().size(); ++i) {
+        DesignBoxEntries()[i].In(core) = design.*DesignBoxes()[i].checked;
+    }
+    return core;
+}
+
+Design WindowDesign(const CavityDesign& design) {
+    Design window;
+    for (std::size_t i = 0; i < DesignTexts().size(); ++i) {
+        window.*DesignTexts()[i].text = FieldText(DesignTextEntries()[i].In(design));
+    }
+    for (std::size_t i = 0; i < DesignBoxes().size(); ++i) {
+        window.*DesignBoxes()[i].checked = DesignBoxEntries()[i].In(design);
+    }
+    return window;
 }
 
 QByteArray DesignJson(const Design& design) {
-    QJsonObject object;
-    for (const DesignText& t : kTexts) {
-        object.insert(QLatin1String(t.key), design.*t.text);
-    }
-    for (const DesignBox& b : kBoxes) {
-        object.insert(QLatin1String(b.key), design.*b.checked);
-    }
-    object.insert(kVersionKey, kDesignVersion);
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return QByteArray::fromStdString(DesignFileJson(CoreDesign(design)));
 }
 
 std::optional<Design> ParseDesign(const QByteArray& json, QString& problem) {
-    // The JSON reader takes a backslash before any byte as that byte's Latin-1 character, so
-    // a byte that is not UTF-8 after a backslash would come in as another text: the whole file
-    // must be UTF-8 first.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    if (const QString text = utf8(json); utf8.hasError()) {
-        problem = QStringLiteral("it is not UTF-8 text");
+    std::string why;
+    const std::optional<CavityDesign> design = ParseDesignFile(
+        std::string_view(json.constData(), static_cast<std::size_t>(json.size())), why);
+    if (!design) {
+        problem = QString::fromStdString(why);
         return std::nullopt;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError) {
-        problem = QStringLiteral("it is not JSON (%1 at character %2)")
-                      .arg(error.errorString())
-                      .arg(error.offset);
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        problem = QStringLiteral("it is not a JSON object");
-        return std::nullopt;
-    }
-    const QJsonObject object = document.object();
-    const auto missing = [&](const char* key) {
-        if (object.contains(QLatin1String(key))) {
-            return false;
-        }
-        problem = QStringLiteral("%1 is missing").arg(Quoted(key));
-        return true;
-    };
-
-    if (missing("version")) {
-        return std::nullopt;
-    }
-    const QJsonValue version = object.value(kVersionKey);
-    if (!version.isDouble() || version.toDouble() != kDesignVersion) {
-        problem = QStringLiteral("\"version\" must be %1, the version this Orvane opens")
-                      .arg(kDesignVersion);
-        return std::nullopt;
-    }
-    Design design;
-    for (const DesignText& t : kTexts) {
-        if (missing(t.key)) {
-            return std::nullopt;
-        }
-        const QJsonValue value = object.value(QLatin1String(t.key));
-        if (!value.isString()) {
-            problem = QStringLiteral("%1 must be a text in quotes").arg(Quoted(t.key));
-            return std::nullopt;
-        }
-        if (value.toString().size() > kLongestDesignText) {
-            problem = QStringLiteral("%1 is longer than a field holds (%2 characters)")
-                          .arg(Quoted(t.key))
-                          .arg(kLongestDesignText);
-            return std::nullopt;
-        }
-        design.*t.text = value.toString();
-    }
-    for (const DesignBox& b : kBoxes) {
-        if (missing(b.key)) {
-            return std::nullopt;
-        }
-        const QJsonValue value = object.value(QLatin1String(b.key));
-        if (!value.isBool()) {
-            problem = QStringLiteral("%1 must be true or false").arg(Quoted(b.key));
-            return std::nullopt;
-        }
-        design.*b.checked = value.toBool();
-    }
-    return design;
+    return WindowDesign(*design);
 }
 
 std::optional<Design> ReadDesign(const QString& path, QString& problem) {
-    const QString intro = QStringLiteral("Cannot open the design %1: ").arg(ForUser(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = intro + file.errorString();
-        return std::nullopt;
-    }
-    // one byte more than a design may have tells a larger file, whatever its kind
-    const QByteArray json = file.read(kLargestDesign + 1);
-    if (file.error() != QFileDevice::NoError) {
-        problem = intro + file.errorString();
-        return std::nullopt;
-    }
-    if (json.size() > kLargestDesign) {
-        problem = intro + QStringLiteral("it is larger than 1 MB");
-        return std::nullopt;
-    }
-    QString why;
-    std::optional<Design> design = ParseDesign(json, why);
+    std::string why;
+    const std::optional<CavityDesign> design = ReadDesignFile(FilePath(path), why);
     if (!design) {
-        problem = intro + why;
+        problem = QStringLiteral("Cannot open the design %1: %2")
+                      .arg(ForUser(path), QString::fromStdString(why));
+        return std::nullopt;
     }
-    return design;
+    return WindowDesign(*design);
 }
 
 bool WriteDesign(const QString& path, const Design& design, QString& problem) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(DesignJson(design)) >= 0 && file.commit()) {
+    std::string why;
+    if (WriteDesignFile(FilePath(path), CoreDesign(design), why)) {
         return true;
     }
-    problem =
-        QStringLiteral("Cannot save the design %1: %2").arg(ForUser(path), file.errorString());
-    file.cancelWriting();
+    problem = QStringLiteral("Cannot save the design %1: %2")
+                  .arg(ForUser(path), QString::fromStdString(why));
     return false;
 }

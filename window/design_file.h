@@ -1,15 +1,11 @@
 #pragma once
 
-// The design file: a cavity as typed into the window, kept as a small JSON object. It holds
-// the nine parameter texts, the Npnt text and the four check boxes, each text exactly as
-// typed, and the format's version:
-//
-//   {"a": "10.71", "b": "9.471", "r1": "2", "r2": "2.5", "refl": "0.7", "end_refl": "0.7",
-//    "h": "23", "d1": "0", "d2": "0", "npnt": "0",
-//    "auto": true, "lambert": false, "cutoff": false, "oval": false, "version": 1}
-//
-// Every key must be there with its type (texts in quotes, boxes true or false); other keys
-// are ignored. The window and orvane-batch read and write designs only through this file.
+// The design file in the window's texts: the core's design file (cavity/design_file.h, which
+// describes the format) with each text a QString exactly as a field holds it, lone surrogates
+// and all, and problems as sentences for the user. The window and orvane-batch read and write
+// designs only through this file.
+
+#include "cavity/design_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,11 +14,11 @@
 #include <span>
 
 /// The version this program writes and reads.
-inline constexpr int kDesignVersion = 1;
+inline constexpr int kDesignVersion = kDesignFileVersion;
 /// The largest design file read: anything bigger is not a design.
-inline constexpr qint64 kLargestDesign = 1024 * 1024;
+inline constexpr qint64 kLargestDesign = static_cast<qint64>(kLargestDesignFile);
 /// The longest text a field holds.
-inline constexpr int kLongestDesignText = 32767;
+inline constexpr int kLongestDesignText = static_cast<int>(kLongestFieldText);
 
 /// A cavity as typed: the texts of the fields and the states of the boxes.
 struct Design {
@@ -50,11 +46,18 @@ struct DesignBox {
     bool Design::*checked;
 };
 
-/// The design's ten texts, the parameter fields in the setup's reading order, then Npnt.
+/// The design's ten texts, the parameter fields in the setup's reading order, then Npnt (the
+/// core's DesignTextEntries, in their order).
 std::span<const DesignText> DesignTexts();
 
-/// The design's four boxes: Auto, Use Lambert, Cutoff, Oval.
+/// The design's four boxes: Auto, Use Lambert, Cutoff, Oval (the core's DesignBoxEntries).
 std::span<const DesignBox> DesignBoxes();
+
+/// The core's design of `design`: each text converted without loss.
+CavityDesign CoreDesign(const Design& design);
+
+/// The window's design of the core's `design`: each text converted without loss.
+Design WindowDesign(const CavityDesign& design);
 
 /// The design as the file's JSON text.
 QByteArray DesignJson(const Design& design);
