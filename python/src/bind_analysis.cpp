@@ -26,17 +26,10 @@ py::dict UniformityDict(const Uniformity& u) {
     return d;
 }
 
-py::dict ResultDict(const AnalysisResult& r, const AnalysisOptions& options) {
+} // namespace
+
+py::dict AnalysisFiguresDict(const AnalysisResult& r) {
     py::dict out;
-    const PowerFractions& f = r.fractions;
-    py::dict fractions;
-    fractions["rod"] = EstimateTuple(f.rod);
-    fractions["lamp"] = EstimateTuple(f.lamp);
-    fractions["wall"] = EstimateTuple(f.wall);
-    fractions["caps"] = EstimateTuple(f.caps);
-    fractions["escaped"] = EstimateTuple(f.escaped);
-    fractions["limit"] = EstimateTuple(f.limit);
-    out["fractions"] = fractions;
     out["reached"] = EstimateTuple(r.dielectric.reached);
     out["absorbed_share"] = EstimateTuple(r.dielectric.absorbedShare);
     out["mean_path"] = EstimateTuple(r.dielectric.meanPath);
@@ -58,6 +51,22 @@ py::dict ResultDict(const AnalysisResult& r, const AnalysisOptions& options) {
     out["seconds"] = r.seconds;
     out["rays_per_second"] = r.raysPerSecond;
     out["target_reached"] = r.targetReached;
+    return out;
+}
+
+namespace {
+
+py::dict ResultDict(const AnalysisResult& r, const AnalysisOptions& options) {
+    py::dict out = AnalysisFiguresDict(r);
+    const PowerFractions& f = r.fractions;
+    py::dict fractions;
+    fractions["rod"] = EstimateTuple(f.rod);
+    fractions["lamp"] = EstimateTuple(f.lamp);
+    fractions["wall"] = EstimateTuple(f.wall);
+    fractions["caps"] = EstimateTuple(f.caps);
+    fractions["escaped"] = EstimateTuple(f.escaped);
+    fractions["limit"] = EstimateTuple(f.limit);
+    out["fractions"] = fractions;
     out["rod_index"] = options.rodIndex;
     out["rod_absorption"] = options.rodAbsorption;
     return out;

@@ -47,7 +47,7 @@ py::dict ReadingDict(const SceneReading& reading) {
 }
 
 py::dict SceneResultDict(const AnalysisResult& r) {
-    py::dict out;
+    py::dict out = AnalysisFiguresDict(r);
     const PowerFractions& f = r.fractions;
     py::dict fractions;
     const std::pair<const char*, const Estimate*> named[] = {
@@ -75,27 +75,6 @@ py::dict SceneResultDict(const AnalysisResult& r) {
     paths["3+"] = EstimateTuple(r.paths[3]);
     out["paths"] = paths;
     out["first_arrival"] = EstimateTuple(r.firstArrival);
-    out["reached"] = EstimateTuple(r.dielectric.reached);
-    out["absorbed_share"] = EstimateTuple(r.dielectric.absorbedShare);
-    out["mean_path"] = EstimateTuple(r.dielectric.meanPath);
-    const RodMapFigures& m = r.rodMap;
-    const auto side = static_cast<std::size_t>(m.gridSize);
-    const bool hasMap = !m.map.empty();
-    out["map"] = hasMap ? py::object(Array(m.map, side, side)) : py::none();
-    out["cell_in_disk"] = hasMap ? py::object(Array(m.cellInDisk, side, side)) : py::none();
-    out["radial_profile"] = Array(m.radialProfile);
-    out["arrival"] = Array(m.arrival);
-    py::dict uniformity;
-    uniformity["max_over_mean"] = r.uniformity.maxOverMean;
-    uniformity["min_over_mean"] = r.uniformity.minOverMean;
-    uniformity["cv"] = r.uniformity.cv;
-    out["uniformity"] = uniformity;
-    out["rays"] = r.rays;
-    out["seed"] = r.seed;
-    out["threads"] = r.threads;
-    out["seconds"] = r.seconds;
-    out["rays_per_second"] = r.raysPerSecond;
-    out["target_reached"] = r.targetReached;
     return out;
 }
 

@@ -8,6 +8,9 @@
 void BindCalculation(pybind11::module_& m);
 /// analyse: the physical analysis of the cavity the setup accepts.
 void BindAnalysis(pybind11::module_& m);
+/// The figures every analysis gives (the dielectric's, the uniformity, the rod's map, the
+/// run's counts), as a dict; the fractions are the caller's.
+pybind11::dict AnalysisFiguresDict(const struct AnalysisResult& result);
 /// solve_panel: the side panel's solve.
 void BindHelper(pybind11::module_& m);
 /// evaluate_points, figure_names, parameter_names: the points of a study.

@@ -8,6 +8,7 @@
 #include "analysis/ray_walk.h"
 #include "scene/scene_file.h"
 #include "tests/support/cavities.h"
+#include "tests/support/estimates.h"
 #include "tests/support/scenes.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,14 @@
 namespace {
 
 using namespace testscene;
+using testest::FourSigma;
+using testest::StandardError;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr long long kRays = 60'000; // the sanitizers slow the tracer down tenfold
 #else
 constexpr long long kRays = 400'000;
 #endif
-
-double StandardError(const Estimate& e) {
-    return e.halfWidth / 1.96;
-}
-
-// Four standard errors of the difference of two independent estimates.
-double FourSigma(const Estimate& x, const Estimate& y) {
-    return 4 * std::hypot(StandardError(x), StandardError(y));
-}
 
 AnalysisResult Trace(const Scene& scene, long long rays = kRays, std::uint64_t seed = 11) {
     AnalysisOptions o;

@@ -5,6 +5,7 @@
 // Fixed seeds; tolerances of a few standard errors (the 95% half-width is 1.96 of them).
 #include "analysis/analysis.h"
 #include "analysis/traced_scene.h"
+#include "tests/support/estimates.h"
 #include "tests/support/scenes.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,14 @@
 namespace {
 
 using namespace testscene;
+using testest::FourSigma;
+using testest::StandardError;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr long long kRays = 40'000;
 #else
 constexpr long long kRays = 300'000;
 #endif
-
-double StandardError(const Estimate& e) {
-    return e.halfWidth / 1.96;
-}
-
-double FourSigma(const Estimate& x, const Estimate& y) {
-    return 4 * std::hypot(StandardError(x), StandardError(y));
-}
 
 AnalysisResult Trace(const Scene& scene, long long rays = kRays, std::uint64_t seed = 21) {
     AnalysisOptions o;
