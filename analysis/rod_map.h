@@ -7,11 +7,10 @@
 // on the order of the additions, so the map comes out the same, bit for bit, whichever thread
 // traced which rays.
 
+#include "analysis/cache_line.h"
 #include "analysis/geometry.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 /// Spread figures of a distribution normalised to mean 1.
@@ -19,23 +18,6 @@ struct Uniformity {
     double maxOverMean = 0;
     double minOverMean = 0;
     double cv = 0; ///< coefficient of variation: standard deviation over mean
-};
-
-/// Allocates whole cache lines, so that what one thread writes there shares no line with what
-/// another thread reads or writes (the deposits are written by every ray).
-template <class T> struct CacheLineAllocator {
-    using value_type = T;
-    static constexpr std::size_t kLine = 64;
-    CacheLineAllocator() = default;
-    template <class U> CacheLineAllocator(const CacheLineAllocator<U>&) {}
-    /// Room for n values, aligned to a line and rounded up to whole lines.
-    T* allocate(std::size_t n) {
-        const std::size_t bytes = (n * sizeof(T) + kLine - 1) / kLine * kLine;
-        return static_cast<T*>(::operator new(bytes, std::align_val_t{kLine}));
-    }
-    /// Frees what allocate gave.
-    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{kLine}); }
-    friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) = default;
 };
 
 /// The rod's deposits of one thread or of a whole run.
@@ -78,10 +60,9 @@ class RodDeposits {
     double radius_;
     int size_;
     double cellScale_; // grid cells per unit length
-    using Wides = std::vector<Wide, CacheLineAllocator<Wide>>;
-    Wides grid_;
-    Wides rings_;
-    Wides arrival_;
+    LineVector<Wide> grid_;
+    LineVector<Wide> rings_;
+    LineVector<Wide> arrival_;
 };
 
 /// The angle of (x, y) counter-clockwise from +x as a share of a full turn, in [0, 1), to

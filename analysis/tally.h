@@ -6,6 +6,8 @@
 // A ray's quantities are laid out as a fixed head (the seven fates and the figures every run
 // reports) followed by one slot per rod, per lamp and per tube of the scene.
 
+#include "analysis/cache_line.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,7 +48,7 @@ struct QuantityLayout {
 /// so the slots it touched are marked (bit q for slot q < 63, bit 63 for all the others) and
 /// only those are zeroed and summed.
 struct RayOutcome {
-    std::vector<double> part;
+    LineVector<double> part;
     std::uint64_t touched = 0;
 
     /// Zeroes every quantity of a layout of `size` slots.
@@ -83,8 +85,8 @@ struct Estimate {
 /// estimates need. Adding the same rays in the same order gives the same bits.
 struct TallySums {
     long long rays = 0;
-    std::vector<double> sum;
-    std::vector<double> sumSq;
+    LineVector<double> sum;
+    LineVector<double> sumSq;
     double rodTimesReached = 0; ///< sum of rod x reached
     double rodTimesPath = 0;    ///< sum of rod x absorbedPath
 
