@@ -336,11 +336,12 @@ bool CrossInterface(Walk& w, int s, int k, bool inward) {
 // inward normal) with the wall's diffuse share, else specularly. False when it ends.
 bool ReflectAtWall(Walk& w) {
     Ray& ray = w.ray;
-    const WallSpec& spec = w.traced.scene.wall;
+    const WallSpec& reflector = w.traced.scene.wall;
     ++ray.events;
     ++ray.wallReflections;
     const Point2 n = w.traced.wall->Normal(ray.p.x, ray.p.y); // outward
-    if (spec.diffuse > 0 && (spec.diffuse >= 1 || w.random.Uniform() < spec.diffuse)) {
+    if (reflector.diffuse > 0 &&
+        (reflector.diffuse >= 1 || w.random.Uniform() < reflector.diffuse)) {
         const double u = w.random.Uniform();
         const double cosTheta = std::sqrt(1 - u); // in (0, 1]
         const double sinTheta = std::sqrt(u);
@@ -352,7 +353,7 @@ bool ReflectAtWall(Walk& w) {
         ray.d = ReflectDirection(ray.d, n.x, n.y);
     }
     ray.left = kInCavity;
-    return Attenuate(w, kWall, -1, spec.reflectance);
+    return Attenuate(w, kWall, -1, reflector.reflectance);
 }
 
 // One straight leg through the cavity's air to the next surface, and what happens there.
@@ -482,14 +483,14 @@ int EmittingLamp(Walk& w) {
 void Emit(Walk& w) {
     RandomStream& random = w.random;
     const int lamp = EmittingLamp(w);
-    const LampSpec& spec = w.traced.scene.lamps[static_cast<std::size_t>(lamp)];
+    const LampSpec& source = w.traced.scene.lamps[static_cast<std::size_t>(lamp)];
     const Site& site = w.traced.LampSite(lamp);
     const double half = w.traced.scene.height / 2;
     Ray& ray = w.ray;
     double cosPhi = 0; // the point's angle around the lamp
     double sinPhi = 0;
     UniformCircle(random, cosPhi, sinPhi);
-    if (spec.emission == Emission::Volume) {
+    if (source.emission == Emission::Volume) {
         const double r = site.radius[0] * std::sqrt(random.Uniform());
         const double z = (random.Uniform() - 0.5) * (2 * half);
         const double dz = 2 * random.Uniform() - 1;
@@ -506,7 +507,7 @@ void Emit(Walk& w) {
     const double z = (random.Uniform() - 0.5) * (2 * half);
     // Lambert: cos(theta) = sqrt(u); hemisphere: cos(theta) = u
     const double u = random.Uniform();
-    const bool lambert = spec.emission == Emission::Lambert;
+    const bool lambert = source.emission == Emission::Lambert;
     const double cosTheta = lambert ? std::sqrt(u) : u;
     const double sinTheta = lambert ? std::sqrt(1 - u) : std::sqrt(1 - u * u);
     double cosPsi = 0; // the azimuth about the normal, from the tangent (-sin phi, cos phi, 0)

@@ -424,12 +424,8 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
 
     // Step: the scene of the cavity the setup accepted, and its analysis
     const Scene scene = ClassicScene(form.State, form.ui.CheckBox4->isChecked(), args.options);
-    if (args.saveScene) {
-        std::string problem;
-        if (!WriteSceneFile(*args.saveScene, scene, problem)) {
-            err << "orvane-batch: " << problem << '\n';
-            return 3;
-        }
+    if (!WriteSceneOption(args.saveScene, scene, err)) {
+        return 3;
     }
     AnalysisResult result;
     try {

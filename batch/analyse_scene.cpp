@@ -7,6 +7,16 @@
 
 #include <ostream>
 
+bool WriteSceneOption(const std::optional<std::string>& path, const Scene& scene,
+                      std::ostream& err) {
+    std::string problem;
+    if (path && !WriteSceneFile(*path, scene, problem)) {
+        err << "orvane-batch: " << problem << '\n';
+        return false;
+    }
+    return true;
+}
+
 int RunSceneAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
     // Step: the scene, every problem named
     const SceneReading reading = ReadSceneFile(*args.scene);
@@ -17,12 +27,8 @@ int RunSceneAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& er
         return ExitStatus(reading.problems);
     }
     const Scene& scene = *reading.scene;
-    if (args.saveScene) {
-        std::string problem;
-        if (!WriteSceneFile(*args.saveScene, scene, problem)) {
-            err << "orvane-batch: " << problem << '\n';
-            return 3;
-        }
+    if (!WriteSceneOption(args.saveScene, scene, err)) {
+        return 3;
     }
 
     // Step: the analysis

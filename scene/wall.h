@@ -33,5 +33,5 @@ class Wall {
     virtual double Clearance(double x, double y) const = 0;
 };
 
-/// The wall of `spec` (a valid one: see the scene's validation).
-std::unique_ptr<Wall> MakeWall(const WallSpec& spec);
+/// The wall that `form` describes (a valid one: see the scene's validation).
+std::unique_ptr<Wall> MakeWall(const WallSpec& form);

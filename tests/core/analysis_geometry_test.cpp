@@ -13,10 +13,10 @@
 namespace {
 
 WallSpec Ellipse(double a, double b) {
-    WallSpec spec;
-    spec.a = a;
-    spec.b = b;
-    return spec;
+    WallSpec form;
+    form.a = a;
+    form.b = b;
+    return form;
 }
 
 // The ellipse's normal bisects the lines to its foci: light from one focus is reflected
@@ -42,9 +42,9 @@ TEST(WallNormal, EllipseReflectsFocusIntoFocus) {
 
 TEST(WallNormal, OvalSidesAndEnds) {
     // a = 6, b = 3: sides over |x| <= 3, end circles of radius 3 about (+-3, 0)
-    WallSpec spec = Ellipse(6, 3);
-    spec.shape = WallShape::Oval;
-    const std::unique_ptr<Wall> wall = MakeWall(spec);
+    WallSpec form = Ellipse(6, 3);
+    form.shape = WallShape::Oval;
+    const std::unique_ptr<Wall> wall = MakeWall(form);
     struct Case {
         double x, y, nx, ny; // the outward normal
     };
