@@ -232,8 +232,8 @@ std::vector<Body> Bodies(const Scene& scene,
     return bodies;
 }
 
-void CheckInsideWall(const WallSpec& spec, const std::vector<Body>& bodies, Checks& checks) {
-    const std::unique_ptr<Wall> wall = MakeWall(spec);
+void CheckInsideWall(const WallSpec& form, const std::vector<Body>& bodies, Checks& checks) {
+    const std::unique_ptr<Wall> wall = MakeWall(form);
     for (const Body& body : bodies) {
         const std::string name = body.name + (body.tubeOuter ? " with its tube" : "");
         if (!wall->Contains(body.x, body.y)) {
