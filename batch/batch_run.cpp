@@ -279,6 +279,11 @@ const char* BatchUsage() {
            "[--trace-csv FILE]\n"
            "                          [the cavity, sweep or analysis options | --scene FILE.json]\n"
            "                          [--threads T] [--json] [--quiet]\n"
+           "       orvane-batch thermal --radius R --length L --heat W [--unit mm|cm|m|in]\n"
+           "                          [--profile uniform|parabolic [--beta B] | --profile-csv "
+           "FILE.csv]\n"
+           "                          [--material nd-yag] [the constants: --conductivity K ...]\n"
+           "                          [--json] [--thermal-plot FILE.png|FILE.svg]\n"
            "       orvane-batch screenshot FILE.png\n"
            "       orvane-batch --help\n"
            "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
@@ -295,7 +300,10 @@ const char* BatchUsage() {
            "study, optimise: PARAM is a, b, r1, r2, refl, end-refl, h, d1, d2 (and rod-index,\n"
            "rod-absorption with --model analyse), or with --scene FILE.json any number of the\n"
            "scene by its path (wall.b, lamps.0.x, wall.points.3.1); 0 a point ran, 1 none did,\n"
-           "2 a usage error, 3 a file was not written.\n";
+           "2 a usage error, 3 a file was not written.\n"
+           "thermal: a rod's temperature and thermal lens from its heat (no tracing); 0 it ran,\n"
+           "2 a usage error or a bad value, 3 the plot was not written. orvane-batch thermal\n"
+           "--help lists its options and their units.\n";
 }
 
 std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
@@ -328,6 +336,14 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
     if (args[0] == "optimise") {
         return ParseWith(ParseOptimiseArgs, BatchArgs::Command::Optimise, &BatchArgs::optimise,
                          args, error);
+    }
+    if (args[0] == "thermal") {
+        std::optional<BatchArgs> parsed = ParseWith(
+            ParseThermalArgs, BatchArgs::Command::Thermal, &BatchArgs::thermal, args, error);
+        if (parsed && parsed->command == BatchArgs::Command::Help) {
+            parsed->command = BatchArgs::Command::ThermalHelp; // its own options
+        }
+        return parsed;
     }
     bool trace;
     if (args[0] == "trace") {
@@ -445,6 +461,11 @@ int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         return RunStudyCommand(args.study, out, err);
     case BatchArgs::Command::Optimise:
         return RunOptimiseCommand(args.optimise, out, err);
+    case BatchArgs::Command::Thermal:
+        return RunThermalCommand(args.thermal, out, err);
+    case BatchArgs::Command::ThermalHelp:
+        out << ThermalUsage();
+        return 0;
     case BatchArgs::Command::Screenshot: {
         TForm1 form;
         return WritePng(form.grab().toImage(), *args.screenshot, err) ? 0 : 3;

@@ -7,6 +7,7 @@
 #include "batch/analyse_command.h"
 #include "batch/optimise_command.h"
 #include "batch/study_command.h"
+#include "batch/thermal_command.h"
 #include "window/design_file.h"
 
 #include <iosfwd>
@@ -24,7 +25,9 @@ struct BatchArgs {
         Screenshot,
         Analyse,
         Study,
-        Optimise
+        Optimise,
+        Thermal,
+        ThermalHelp
     } command = Command::Help;
     /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
     std::map<std::string, std::string> fields;
@@ -40,6 +43,7 @@ struct BatchArgs {
     AnalyseArgs analyse;                   ///< the arguments of analyse
     StudyArgs study;                       ///< the arguments of study
     OptimiseArgs optimise;                 ///< the arguments of optimise
+    ThermalArgs thermal;                   ///< the arguments of thermal
 };
 
 /// Parses argv[1..]; on a usage error returns nothing and sets `error`.
