@@ -18,7 +18,10 @@ constexpr double kAbsoluteZeroC = -273.15;
 constexpr double kProfileEndTolerance = 1e-9;
 
 std::string Text(double value) {
-    return std::isfinite(value) ? ShortestText(value) : (std::isnan(value) ? "nan" : "inf");
+    if (std::isfinite(value)) {
+        return ShortestText(value);
+    }
+    return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,8 +368,8 @@ RodThermal SolveRodThermal(const RodHeatLoad& load) {
     // Step: Q = scale q, so that the rod holds P_h: 2 pi L integral_0^r0 Q r dr = P_h
     const double scale = load.heatW / (2 * std::numbers::pi * length * enclosed);
 
-    // Step: the surface, above the coolant by the film's drop; T(r) = T(r0) + scale (U(r0) -
-    // U(r)) / K
+    // Step: the surface above the coolant by the film's drop, and T(r) from there:
+    // T(r) = T(r0) + scale (U(r0) - U(r)) / K
     RodThermal result;
     result.heatPerLengthWPerCm = load.heatW / length;
     result.surfaceC = load.coolantC;
