@@ -4,6 +4,7 @@
 #include "analysis/ray_walk.h"
 #include "cavity/setup.h"
 #include "scene/validate.h"
+#include "scene/validate_spectra.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,16 +29,55 @@ long long NextCheckpoint(long long blocksDone) {
     return (blocksDone / kCheckpointStep + 1) * kCheckpointStep;
 }
 
+// The bins of wavelength of a spectral run.
+struct SpectrumBins {
+    double fromNm = 0;
+    double toNm = 0;
+    int Bin(double nm) const {
+        const int bin = static_cast<int>((nm - fromNm) / (toNm - fromNm) * kSpectrumBins);
+        return std::clamp(bin, 0, kSpectrumBins - 1);
+    }
+};
+
+SpectrumBins BinsOf(const Scene& scene) {
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    for (const LampSpec& lamp : scene.lamps) {
+        if (lamp.spectrum) {
+            const auto [from, to] = EmittedRange(*lamp.spectrum);
+            lo = std::min(lo, from);
+            hi = std::max(hi, to);
+        }
+    }
+    if (!(hi > lo)) { // one line: a bin of 1 nm about it
+        return {lo - 0.5, hi + 0.5};
+    }
+    return {lo, hi};
+}
+
 // Traces the `rays` rays of block `block`, each from its own stream (seed, ray index).
 TallySums TraceBlock(const TracedScene& scene, std::uint64_t seed, long long block,
-                     long long rays, RodDeposits& deposits) {
+                     long long rays, std::span<RodDeposits> deposits, const SpectrumBins& bins) {
     TallySums sums(scene.layout.Size());
     RayOutcome ray;
     const long long first = block * kBlockRays;
     for (long long i = 0; i < rays; ++i) {
-        RandomStream random(seed, static_cast<std::uint64_t>(first + i));
-        WalkRay(scene, random, ray, deposits);
+        const auto index = static_cast<std::uint64_t>(first + i);
+        const RayColour colour = DrawColour(scene, seed, index);
+        for (std::size_t r = 0; r < deposits.size(); ++r) {
+            deposits[r].StartRay(index, HeatShareAt(scene, static_cast<int>(r), colour.nm));
+        }
+        RandomStream random(seed, index);
+        WalkRay(scene, random, ray, deposits, nullptr, colour);
+        for (int r = 0; r < scene.layout.heats; ++r) {
+            ray.Add(scene.layout.Heat(r),
+                    ray.part[static_cast<std::size_t>(scene.layout.Rod(r))] *
+                        HeatShareAt(scene, r, colour.nm));
+        }
         sums.Add(ray);
+        if (scene.spectral) {
+            sums.AddSpectrum(bins.Bin(colour.nm), kSpectrumBins, ray, scene.layout);
+        }
     }
     return sums;
 }
@@ -46,15 +86,56 @@ TallySums TraceBlock(const TracedScene& scene, std::uint64_t seed, long long blo
 void PossibleFates(const Scene& scene, bool possible[kFates]) {
     possible[kRod] = true;
     possible[kLamp] = true;
-    possible[kWall] = scene.wall.reflectance < 1;
+    possible[kWall] = scene.wall.reflectance < 1 || scene.wall.reflectance.table.has_value();
     possible[kCaps] = scene.capsReflectance < 1;
     bool tubes = false;
     for (const TubeSpec& t : scene.tubes) {
         tubes = tubes || t.glassAbsorption > 0 || t.fillAbsorption > 0;
     }
-    possible[kTubes] = tubes;
+    possible[kTubes] = tubes || std::any_of(scene.tubes.begin(), scene.tubes.end(), [](const TubeSpec& t) {
+        return t.glassAbsorption.table || t.fillAbsorption.table;
+    });
     possible[kEscaped] = scene.apertureX.has_value();
     possible[kLimit] = true;
+}
+
+// The spectra and the watts of a run.
+void SpectralFigures(const TracedScene& scene, const TallySums& total, const SpectrumBins& bins,
+                     AnalysisResult& result) {
+    const Scene& given = scene.scene;
+    const std::size_t rods = given.rods.size();
+    if (scene.spectral && total.rays > 0 && !total.spectrum.empty()) {
+        SpectrumFigures& s = result.spectrum;
+        const double width = (bins.toNm - bins.fromNm) / kSpectrumBins;
+        const double perRay = 1 / static_cast<double>(total.rays) / width;
+        s.rodsAbsorbed.assign(rods, std::vector<double>(kSpectrumBins, 0));
+        for (int b = 0; b <= kSpectrumBins; ++b) {
+            s.edgesNm.push_back(b == kSpectrumBins ? bins.toNm : bins.fromNm + b * width);
+        }
+        for (int b = 0; b < kSpectrumBins; ++b) {
+            const double* at = &total.spectrum[static_cast<std::size_t>(b) * (rods + 1)];
+            s.emitted.push_back(at[0] * perRay);
+            for (std::size_t r = 0; r < rods; ++r) {
+                s.rodsAbsorbed[r][b] = at[1 + r] * perRay;
+            }
+        }
+    }
+    if (scene.emittedW) {
+        PowerFigures p;
+        for (const LampSpec& lamp : given.lamps) {
+            p.electricalW += *lamp.electricalPower;
+        }
+        p.emittedW = *scene.emittedW;
+        const double cm = UnitCm(given.unit);
+        for (std::size_t r = 0; r < rods; ++r) {
+            const Estimate share = result.bodies.rods[r];
+            p.rodsW.push_back({share.value * p.emittedW, share.halfWidth * p.emittedW});
+            const double radius = given.rods[r].radius * cm;
+            const double volume = 3.14159265358979323846 * radius * radius * given.height * cm;
+            p.rodsDensityWPerCm3.push_back(p.rodsW.back().value / volume);
+        }
+        result.power = p;
+    }
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) {
@@ -142,9 +223,13 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
     const long long plannedRays = options.targetError ? options.maxRays : options.rays;
     const long long blocks = (plannedRays + kBlockRays - 1) / kBlockRays;
     const int slots = static_cast<int>(std::min<long long>(threads, blocks));
-    std::vector<RodDeposits> deposits(slots, RodDeposits(firstRod.x, firstRod.y, firstRod.radius,
-                                                         options.mapSize, options.rings,
-                                                         options.arrivalBins));
+    std::vector<RodDeposits> rodDeposits;
+    for (const RodSpec& rod : given.rods) {
+        rodDeposits.emplace_back(rod.x, rod.y, rod.radius, given.height, options.mapSize,
+                                 options.rings, options.arrivalBins, options.axialBins);
+    }
+    std::vector<std::vector<RodDeposits>> deposits(slots, rodDeposits);
+    const SpectrumBins bins = scene.spectral ? BinsOf(given) : SpectrumBins{};
 
     // Step: the blocks, one group between two checkpoints at a time
     AnalysisResult result;
@@ -166,7 +251,8 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
                     return;
                 }
                 const long long rays = std::min(kBlockRays, plannedRays - block * kBlockRays);
-                group[block - first] = TraceBlock(scene, options.seed, block, rays, deposits[slot]);
+                group[block - first] =
+                    TraceBlock(scene, options.seed, block, rays, deposits[slot], bins);
                 finished[block - first] = 1;
             }
         };
@@ -224,24 +310,35 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
     }
     result.firstArrival = MeanOf(total, kFirstArrival);
     PossibleFates(given, result.possible);
-    for (int slot = 1; slot < slots; ++slot) {
-        deposits[0].Merge(deposits[slot]);
+    for (std::size_t r = 0; r < given.rods.size(); ++r) {
+        for (int slot = 1; slot < slots; ++slot) {
+            deposits[0][r].Merge(deposits[slot][r]);
+        }
+        result.rodMaps.push_back(MakeRodMapFigures(deposits[0][r]));
+        if (given.rods[r].model != RodModel::Dielectric) {
+            // a black rod absorbs at its surface: there is no map over its cross-section
+            RodMapFigures& m = result.rodMaps.back();
+            m.map.clear();
+            m.cellInDisk.clear();
+            m.radialProfile.clear();
+            m.heatRadialProfile.clear();
+            m.axialProfile.clear();
+            m.mapUniformity = {};
+        }
     }
-    result.rodMap = MakeRodMapFigures(deposits[0]);
+    result.rodMap = result.rodMaps.front();
     bool dielectric = false;
     for (const RodSpec& rod : given.rods) {
         dielectric = dielectric || rod.model == RodModel::Dielectric;
     }
     if (firstRod.model == RodModel::Dielectric) {
         result.uniformity = result.rodMap.mapUniformity;
+        result.uniformityOf = "absorption";
     } else {
-        // a black rod absorbs at its surface: there is no map over its cross-section
-        result.rodMap.map.clear();
-        result.rodMap.cellInDisk.clear();
-        result.rodMap.radialProfile.clear();
-        result.rodMap.mapUniformity = {};
         result.uniformity = result.rodMap.arrivalUniformity;
+        result.uniformityOf = "arrival";
     }
+    SpectralFigures(scene, total, bins, result);
     if (dielectric) {
         result.dielectric.reached = MeanOf(total, kReached);
         result.dielectric.absorbedShare = RatioOf(total, kRod, kReached, total.rodTimesReached);

@@ -53,6 +53,7 @@ struct AnalysisOptions {
     int mapSize = 64;     ///< cells a side of the rod's map, 8 to 1024
     int rings = 20;       ///< rings of the radial profile
     int arrivalBins = 72; ///< angles of the arrival around the rod
+    int axialBins = 20;   ///< lengths of the absorption along the rod
 };
 
 /// How far a run has come; reported between groups of blocks.
@@ -96,6 +97,28 @@ struct DielectricFigures {
     Estimate meanPath;
 };
 
+/// Bins of wavelength of a spectral run's spectra.
+inline constexpr int kSpectrumBins = 200;
+
+/// The spectra of a run whose lamps have spectra: equal bins from the shortest wavelength
+/// emitted to the longest.
+struct SpectrumFigures {
+    std::vector<double> edgesNm; ///< the bins' edges (kSpectrumBins + 1); empty without spectra
+    /// The emitted power in each bin per nm, over the whole emitted power.
+    std::vector<double> emitted;
+    /// Each rod's absorbed power in each bin per nm, over the whole emitted power.
+    std::vector<std::vector<double>> rodsAbsorbed;
+};
+
+/// The figures in watts, when the lamps have electrical powers.
+struct PowerFigures {
+    double electricalW = 0; ///< the lamps' electrical input
+    double emittedW = 0;    ///< what they radiate: electrical power times radiative efficiency
+    std::vector<Estimate> rodsW; ///< absorbed in each rod
+    /// Each rod's mean absorbed power density, W/cm^3 (its absorbed watts over its volume).
+    std::vector<double> rodsDensityWPerCm3;
+};
+
 /// The figures of one analysis.
 struct AnalysisResult {
     bool cancelled = false;    ///< stopped by the cancel flag: the figures cover `rays` rays
@@ -113,8 +136,17 @@ struct AnalysisResult {
     DielectricFigures dielectric; ///< the rods' arrival figures (zero when no rod is dielectric)
     /// The first rod's absorption map, radial profile and arrival by angle (RodMapFigures).
     RodMapFigures rodMap;
+    /// Every rod's map figures, in the scene's order (the first is rodMap).
+    std::vector<RodMapFigures> rodMaps;
     /// The map's uniformity for a dielectric rod, the arrival's for a black rod.
     Uniformity uniformity;
+    /// What `uniformity` is of: "absorption" (the map, a dielectric rod) or "arrival" (by
+    /// angle around a black rod).
+    std::string uniformityOf = "absorption";
+    /// The spectra (spectral scenes).
+    SpectrumFigures spectrum;
+    /// Watts (lamps with electrical powers).
+    std::optional<PowerFigures> power;
     long long rays = 0; ///< rays traced
     std::uint64_t seed = 0;
     int threads = 0; ///< threads used

@@ -24,6 +24,7 @@ struct Ray {
     double rodPath = 0;      // path travelled inside rods so far
     int wallReflections = 0; // reflections at the wall so far
     bool arrived = false;    // has reached a rod's surface
+    double nm = 0;           // wavelength (spectral scenes)
 };
 
 // Everything one walk reads and writes.
@@ -31,7 +32,7 @@ struct Walk {
     const TracedScene& traced;
     RandomStream& random;
     RayOutcome& out;
-    RodDeposits& deposits;
+    std::span<RodDeposits> deposits;
     RodEntryObserver* observer;
     Ray ray;
 };
@@ -85,20 +86,39 @@ double MeanDepthShare(double x) {
     return 1 / x - 1 / std::expm1(x);
 }
 
-// Whether power absorbed in this medium of this site lands on the first rod's map.
-bool Mapped(const Site& site, int layer) {
-    return site.kind == SiteKind::Rod && site.body == 0 && layer == 0;
+// The rod deposits that power absorbed in this layer of this site lands on, or nullptr.
+RodDeposits* MapOf(Walk& w, const Site& site, int layer) {
+    if (site.kind != SiteKind::Rod || layer != 0 ||
+        static_cast<std::size_t>(site.body) >= w.deposits.size()) {
+        return nullptr;
+    }
+    return &w.deposits[static_cast<std::size_t>(site.body)];
 }
 
-// Absorbs along the straight piece of length len in medium m that starts at the in-plane
-// point (x, y): the share 1 - exp(-alpha len) of the power, which goes to `fate` and m's slot;
-// a rod's absorption is put on the map at a depth drawn from its distribution along the piece.
-// False when the ray ends there.
-bool AbsorbAlong(Walk& w, const Medium& m, int fate, bool mapped, double x, double y,
-                 double len) {
+// z folded back between the end caps at +-half, as the ray's mirror images run.
+double FoldZ(double z, double half) {
+    const double height = 2 * half;
+    double u = std::fmod(z + half, 2 * height);
+    if (u < 0) {
+        u += 2 * height;
+    }
+    return (u > height ? 2 * height - u : u) - half;
+}
+
+// Absorbs along the straight piece of length len, alpha per length, in medium m, that starts
+// the distance `from` along the ray's current leg: the share 1 - exp(-alpha len) of the
+// power, which goes to `fate` and m's slot; a rod's absorption is put on its map at a depth
+// drawn from its distribution along the piece. False when the ray ends there.
+bool AbsorbAlong(Walk& w, const Medium& m, double alpha, int fate, RodDeposits* map,
+                 double from, double len) {
     Ray& ray = w.ray;
     const bool rod = fate == kRod;
-    const double alpha = m.absorption;
+    const double half = w.traced.scene.height / 2;
+    const auto absorb = [&](double depth, double p) {
+        const double s = from + depth;
+        map->Absorb(ray.p.x + s * ray.d.x, ray.p.y + s * ray.d.y, FoldZ(ray.p.z + s * ray.d.z, half),
+                    p);
+    };
     if (alpha == 0 || len <= 0) {
         ray.rodPath += rod ? len : 0;
         return true;
@@ -111,8 +131,8 @@ bool AbsorbAlong(Walk& w, const Medium& m, int fate, bool mapped, double x, doub
     }
     const double depth = -std::log1p(-w.random.Uniform() * taken) / alpha;
     if (ray.packet) {
-        if (mapped) {
-            w.deposits.Absorb(x + depth * ray.d.x, y + depth * ray.d.y, ray.power);
+        if (map != nullptr) {
+            absorb(depth, ray.power);
         }
         if (rod) {
             w.out.Add(kAbsorbedPath, ray.power * (ray.rodPath + depth));
@@ -121,8 +141,8 @@ bool AbsorbAlong(Walk& w, const Medium& m, int fate, bool mapped, double x, doub
         return false;
     }
     const double absorbed = ray.power * taken;
-    if (mapped) {
-        w.deposits.Absorb(x + depth * ray.d.x, y + depth * ray.d.y, absorbed);
+    if (map != nullptr) {
+        absorb(depth, absorbed);
     }
     if (rod) {
         w.out.Add(kAbsorbedPath, absorbed * (ray.rodPath + MeanDepthShare(opticalDepth) * len));
@@ -167,18 +187,20 @@ double RodEndKeep(const TracedScene& traced, const Site& site, double dz) {
 // Travels the in-plane path length t (a 3-D path length) through medium m, folded at the end
 // caps, which return the share capsR at each reflection; absorbed power goes to `fate`. False
 // when the ray ends.
-[[gnu::always_inline]] inline bool Travel(Walk& w, double t, const Medium& m, int fate, bool mapped, double capsR) {
+[[gnu::always_inline]] inline bool Travel(Walk& w, double t, const Medium& m, int fate,
+                                          RodDeposits* map, double capsR) {
     Ray& ray = w.ray;
     const double half = w.traced.scene.height / 2;
     const CapPassage caps = PassCaps(half, ray.p.z, ray.d.z, t);
-    if (m.absorption == 0 || caps.crossings == 0 || capsR >= 1) {
+    const double alpha = m.table < 0 ? m.absorption : AbsorptionAt(w.traced, m, ray.nm);
+    if (alpha == 0 || caps.crossings == 0 || capsR >= 1) {
         // the order of the absorbers does not matter: one piece
         if (caps.crossings > 0 && !Attenuate(w, kCaps, -1, CapsKeep(capsR, caps.crossings))) {
             return false;
         }
-        if (m.absorption == 0) {
+        if (alpha == 0) {
             ray.rodPath += fate == kRod ? t : 0;
-        } else if (!AbsorbAlong(w, m, fate, mapped, ray.p.x, ray.p.y, t)) {
+        } else if (!AbsorbAlong(w, m, alpha, fate, map, 0, t)) {
             return false;
         }
     } else {
@@ -193,8 +215,7 @@ double RodEndKeep(const TracedScene& traced, const Site& site, double dz) {
             const bool last = j + 1 == pieces;
             double end = last ? t : caps.firstAt + static_cast<double>(j) * caps.spacing;
             end = std::clamp(end, start, t);
-            if (!AbsorbAlong(w, m, fate, mapped, ray.p.x + start * ray.d.x,
-                             ray.p.y + start * ray.d.y, end - start)) {
+            if (!AbsorbAlong(w, m, alpha, fate, map, start, end - start)) {
                 return false;
             }
             if (!last && !Attenuate(w, kCaps, -1, capsR)) {
@@ -322,8 +343,8 @@ bool CrossInterface(Walk& w, int s, int k, bool inward) {
         ray.arrived = true;
         w.out.Add(kFirstArrival, ray.power);
     }
-    if (site.body == 0) {
-        w.deposits.Arrive(ray.p.x, ray.p.y, ray.power);
+    if (static_cast<std::size_t>(site.body) < w.deposits.size()) {
+        w.deposits[static_cast<std::size_t>(site.body)].Arrive(ray.p.x, ray.p.y, ray.power);
     }
     if (scene.rods[static_cast<std::size_t>(site.body)].model == RodModel::Black) {
         return End(w, kRod, site.medium[0].slot);
@@ -353,7 +374,9 @@ bool ReflectAtWall(Walk& w) {
         ray.d = ReflectDirection(ray.d, n.x, n.y);
     }
     ray.left = kInCavity;
-    return Attenuate(w, kWall, -1, reflector.reflectance);
+    const double reflectance =
+        w.traced.wallTable < 0 ? reflector.reflectance.grey : WallReflectanceAt(w.traced, ray.nm);
+    return Attenuate(w, kWall, -1, reflectance);
 }
 
 // One straight leg through the cavity's air to the next surface, and what happens there.
@@ -389,7 +412,7 @@ bool StepInCavity(Walk& w) {
     }
 
     // Step: the end caps on the way
-    if (!Travel(w, t, kAir, kCaps, false, traced.scene.capsReflectance)) {
+    if (!Travel(w, t, kAir, kCaps, nullptr, traced.scene.capsReflectance)) {
         return false;
     }
 
@@ -431,7 +454,7 @@ bool StepInSite(Walk& w) {
     const bool rod = k == 0 && site.kind == SiteKind::Rod;
     const double capsR =
         rod ? RodEndKeep(w.traced, site, ray.d.z) : w.traced.scene.capsReflectance;
-    if (!Travel(w, t, site.medium[k], rod ? kRod : kTubes, Mapped(site, k), capsR)) {
+    if (!Travel(w, t, site.medium[k], rod ? kRod : kTubes, MapOf(w, site, k), capsR)) {
         return false;
     }
 
@@ -467,22 +490,24 @@ void UniformCircle(RandomStream& random, double& c, double& s) {
 }
 
 // The lamp that emits the ray, drawn by the lamps' powers.
-int EmittingLamp(Walk& w) {
-    const std::vector<double>& upTo = w.traced.lampShareUpTo;
+int EmittingLamp(const TracedScene& traced, RandomStream& random) {
+    const std::vector<double>& upTo = traced.lampShareUpTo;
     if (upTo.size() == 1) {
         return 0;
     }
-    const double u = w.random.Uniform();
+    const double u = random.Uniform();
     const auto at = std::upper_bound(upTo.begin(), upTo.end(), u);
     return at == upTo.end() ? static_cast<int>(upTo.size()) - 1
                             : static_cast<int>(at - upTo.begin());
 }
 
 // A lamp, a point and a direction: from the lamp's surface about its outward normal
-// (Lambertian or uniform over the hemisphere), or from its volume in every direction.
-void Emit(Walk& w) {
+// (Lambertian or uniform over the hemisphere), or from its volume in every direction. The
+// lamp is `colour`'s when it names one, else drawn here.
+void Emit(Walk& w, const RayColour& colour) {
     RandomStream& random = w.random;
-    const int lamp = EmittingLamp(w);
+    const int lamp = colour.lamp >= 0 ? colour.lamp : EmittingLamp(w.traced, w.random);
+    w.ray.nm = colour.nm;
     const LampSpec& source = w.traced.scene.lamps[static_cast<std::size_t>(lamp)];
     const Site& site = w.traced.LampSite(lamp);
     const double half = w.traced.scene.height / 2;
@@ -523,11 +548,22 @@ void Emit(Walk& w) {
 
 } // namespace
 
+RayColour DrawColour(const TracedScene& traced, std::uint64_t seed, std::uint64_t ray) {
+    if (!traced.spectral) {
+        return {};
+    }
+    RandomStream random(seed ^ MixBits(kColourStream), ray);
+    RayColour colour;
+    colour.lamp = EmittingLamp(traced, random);
+    colour.nm = traced.samplers[static_cast<std::size_t>(colour.lamp)].Draw(random.Uniform());
+    return colour;
+}
+
 void WalkRay(const TracedScene& traced, RandomStream& random, RayOutcome& outcome,
-             RodDeposits& deposits, RodEntryObserver* observer) {
+             std::span<RodDeposits> deposits, RodEntryObserver* observer, RayColour colour) {
     outcome.Reset(traced.layout.Size());
     Walk w{traced, random, outcome, deposits, observer, Ray{}};
-    Emit(w);
+    Emit(w, colour);
     for (;;) {
         // a ray that runs straight up the cavity never meets a side again
         if (w.ray.events > kMaxEvents || (w.ray.d.x == 0 && w.ray.d.y == 0)) {

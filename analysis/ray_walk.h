@@ -16,6 +16,9 @@
 #include "analysis/tally.h"
 #include "analysis/traced_scene.h"
 
+#include <cstdint>
+#include <span>
+
 /// Events after which a ray is given up and its power counted as "limit": reflections at the
 /// wall, meetings with an interface or a body and, inside an absorbing medium whose end caps
 /// absorb, stretches between end-cap reflections. End-cap reflections elsewhere are folded in
@@ -33,8 +36,23 @@ class RodEntryObserver {
     virtual void Entered(const Vec3& point, const Vec3& inside) = 0;
 };
 
+/// The purpose of the stream from which a ray of a spectral scene draws its lamp and its
+/// wavelength, apart from the stream of its walk.
+inline constexpr std::uint64_t kColourStream = 0xC0104;
+
+/// The lamp that emits a ray and its wavelength (nm); lamp -1: drawn in the walk itself.
+struct RayColour {
+    int lamp = -1;
+    double nm = 0;
+};
+
+/// The lamp and wavelength of ray `ray` of a spectral scene, from their own stream (seed,
+/// ray, kColourStream); {-1, 0} for a scene without spectra, whose walk draws its lamp.
+RayColour DrawColour(const TracedScene& scene, std::uint64_t seed, std::uint64_t ray);
+
 /// Traces one ray emitted with power 1: sets `outcome` to what became of it (sized to the
-/// scene's layout) and adds what the first rod absorbed and received to `deposits`. Draws its
-/// random numbers from `random`.
+/// scene's layout) and adds what each rod absorbed and received to deposits[rod] (when the
+/// span holds that rod). Draws its random numbers from `random`.
 void WalkRay(const TracedScene& scene, RandomStream& random, RayOutcome& outcome,
-             RodDeposits& deposits, RodEntryObserver* observer = nullptr);
+             std::span<RodDeposits> deposits, RodEntryObserver* observer = nullptr,
+             RayColour colour = {});

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <numbers>
 
-RodDeposits::RodDeposits(double x, double y, double radius, int gridSize, int rings,
-                         int arrivalBins)
-    : rodX_(x), rodY_(y), radius_(radius), size_(gridSize), cellScale_(gridSize / (2 * radius)),
-      grid_(static_cast<std::size_t>(gridSize) * static_cast<std::size_t>(gridSize)),
-      rings_(static_cast<std::size_t>(rings)), arrival_(static_cast<std::size_t>(arrivalBins)) {}
+RodDeposits::RodDeposits(double x, double y, double radius, double height, int gridSize,
+                         int rings, int arrivalBins, int axialBins)
+    : rodX_(x), rodY_(y), radius_(radius), height_(height), size_(gridSize),
+      groups_(gridSize > kLargeMap ? kLargeMapGroups : kMapGroups),
+      cellScale_(gridSize / (2 * radius)),
+      grid_(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(gridSize) *
+            static_cast<std::size_t>(gridSize)),
+      rings_(static_cast<std::size_t>(rings)), ringHeat_(static_cast<std::size_t>(rings)),
+      arrival_(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(arrivalBins)),
+      axial_(static_cast<std::size_t>(std::max(1, axialBins))) {}
 
 RodDeposits::Wide RodDeposits::Fixed(double p) {
     return p > 0 ? static_cast<Wide>(static_cast<std::int64_t>(p * 0x1.0p62)) : 0;
@@ -65,43 +70,77 @@ double TurnShare(double x, double y) {
     return share < 1 ? share : 0;
 }
 
-void RodDeposits::Absorb(double x, double y, double p) {
+void RodDeposits::Absorb(double x, double y, double z, double p) {
     const double ox = x - rodX_;
     const double oy = y - rodY_;
     const int column = Clamp((ox + radius_) * cellScale_, size_);
     const int row = Clamp((oy + radius_) * cellScale_, size_);
-    grid_[static_cast<std::size_t>(row) * size_ + column] += Fixed(p);
+    const std::size_t cells = static_cast<std::size_t>(size_) * size_;
+    const Wide fixed = Fixed(p);
+    grid_[group_ * cells + static_cast<std::size_t>(row) * size_ + column] += fixed;
     const int rings = static_cast<int>(rings_.size());
-    rings_[Clamp(std::sqrt(ox * ox + oy * oy) / radius_ * rings, rings)] += Fixed(p);
+    const int ring = Clamp(std::sqrt(ox * ox + oy * oy) / radius_ * rings, rings);
+    rings_[ring] += fixed;
+    ringHeat_[ring] += heatShare_ == 1 ? fixed : Fixed(p * heatShare_);
+    const int axial = static_cast<int>(axial_.size());
+    axial_[Clamp((z / height_ + 0.5) * axial, axial)] += fixed;
 }
 
 void RodDeposits::Arrive(double x, double y, double p) {
-    const int bins = static_cast<int>(arrival_.size());
-    arrival_[Clamp(TurnShare(x - rodX_, y - rodY_) * bins, bins)] += Fixed(p);
+    const int bins = ArrivalBins();
+    arrival_[static_cast<std::size_t>(group_) * bins +
+             Clamp(TurnShare(x - rodX_, y - rodY_) * bins, bins)] += Fixed(p);
 }
 
 void RodDeposits::Merge(const RodDeposits& other) {
-    for (std::size_t i = 0; i < grid_.size(); ++i) {
-        grid_[i] += other.grid_[i];
-    }
-    for (std::size_t i = 0; i < rings_.size(); ++i) {
-        rings_[i] += other.rings_[i];
-    }
-    for (std::size_t i = 0; i < arrival_.size(); ++i) {
-        arrival_[i] += other.arrival_[i];
-    }
+    const auto add = [](LineVector<Wide>& to, const LineVector<Wide>& from) {
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            to[i] += from[i];
+        }
+    };
+    add(grid_, other.grid_);
+    add(rings_, other.rings_);
+    add(ringHeat_, other.ringHeat_);
+    add(arrival_, other.arrival_);
+    add(axial_, other.axial_);
+}
+
+double RodDeposits::CellPower(int group, int row, int column) const {
+    const std::size_t cells = static_cast<std::size_t>(size_) * size_;
+    return Power(grid_[group * cells + static_cast<std::size_t>(row) * size_ + column]);
 }
 
 double RodDeposits::CellPower(int row, int column) const {
-    return Power(grid_[static_cast<std::size_t>(row) * size_ + column]);
+    Wide sum = 0;
+    const std::size_t cells = static_cast<std::size_t>(size_) * size_;
+    for (int g = 0; g < groups_; ++g) {
+        sum += grid_[g * cells + static_cast<std::size_t>(row) * size_ + column];
+    }
+    return Power(sum);
 }
 
 double RodDeposits::RingPower(int ring) const {
     return Power(rings_[ring]);
 }
 
+double RodDeposits::RingHeat(int ring) const {
+    return Power(ringHeat_[ring]);
+}
+
+double RodDeposits::ArrivalPower(int group, int bin) const {
+    return Power(arrival_[static_cast<std::size_t>(group) * ArrivalBins() + bin]);
+}
+
 double RodDeposits::ArrivalPower(int bin) const {
-    return Power(arrival_[bin]);
+    Wide sum = 0;
+    for (int g = 0; g < groups_; ++g) {
+        sum += arrival_[static_cast<std::size_t>(g) * ArrivalBins() + bin];
+    }
+    return Power(sum);
+}
+
+double RodDeposits::AxialPower(int bin) const {
+    return Power(axial_[bin]);
 }
 
 namespace {
@@ -139,26 +178,176 @@ double AreaBelowLevel(double x0, double x1, double level, double r) {
     return level >= 0 ? m : -m;
 }
 
-Uniformity SpreadOf(const std::vector<double>& values, const std::vector<double>& weights,
-                    double extremeShare) {
-    Uniformity u;
-    double weightSum = 0;
-    double squares = 0;
-    bool first = true;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double w = weights.empty() ? 1 : weights[i];
-        if (w <= 0) {
-            continue;
-        }
-        weightSum += w;
-        squares += w * (values[i] - 1) * (values[i] - 1);
-        if (w >= extremeShare) {
-            u.maxOverMean = first ? values[i] : std::max(u.maxOverMean, values[i]);
-            u.minOverMean = first ? values[i] : std::min(u.minOverMean, values[i]);
-            first = false;
+// Student's t for 95% two-sided with `df` degrees of freedom (1 to 7, then the normal's).
+double Student95(int df) {
+    constexpr double kT[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365};
+    return df >= 1 && df <= 7 ? kT[df - 1] : 1.96;
+}
+
+// The groups' values of each cell, normalised so that each group's map has the whole run's
+// scale: value[g][c] = groups * power[g][c] / size[c] / (total / total size), for the groups
+// in `use`. Cells of size 0 are 0.
+std::vector<std::vector<double>> GroupValues(const std::vector<std::vector<double>>& power,
+                                             const std::vector<double>& size,
+                                             const std::vector<int>& use) {
+    double total = 0;
+    double totalSize = 0;
+    for (std::size_t c = 0; c < size.size(); ++c) {
+        if (size[c] > 0) {
+            totalSize += size[c];
+            for (int g : use) {
+                total += power[g][c];
+            }
         }
     }
-    u.cv = weightSum > 0 ? std::sqrt(squares / weightSum) : 0;
+    std::vector<std::vector<double>> values(power.size(), std::vector<double>(size.size(), 0));
+    if (total <= 0) {
+        return values;
+    }
+    const double scale = static_cast<double>(use.size()) * totalSize / total;
+    for (int g : use) {
+        for (std::size_t c = 0; c < size.size(); ++c) {
+            values[g][c] = size[c] > 0 ? power[g][c] / size[c] * scale : 0;
+        }
+    }
+    return values;
+}
+
+// cv^2 from the pairs of groups in `use`: sum w (m_g - 1)(m_h - 1) / sum w over g != h.
+double PairCv2(const std::vector<std::vector<double>>& values, const std::vector<double>& weight,
+               const std::vector<int>& use) {
+    double weightSum = 0;
+    double pairs = 0;
+    for (std::size_t c = 0; c < weight.size(); ++c) {
+        if (weight[c] <= 0) {
+            continue;
+        }
+        double s1 = 0;
+        double s2 = 0;
+        for (int g : use) {
+            const double a = values[g][c] - 1;
+            s1 += a;
+            s2 += a * a;
+        }
+        pairs += weight[c] * (s1 * s1 - s2);
+        weightSum += weight[c];
+    }
+    const double n = static_cast<double>(use.size());
+    return weightSum > 0 && n > 1 ? pairs / (weightSum * n * (n - 1)) : 0;
+}
+
+// The mean over the groups in `use` of cell c.
+double MeanOver(const std::vector<std::vector<double>>& values, const std::vector<int>& use,
+                std::size_t c) {
+    double sum = 0;
+    for (int g : use) {
+        sum += values[g][c];
+    }
+    return sum / static_cast<double>(use.size());
+}
+
+// The variance of that mean.
+double VarianceOfMean(const std::vector<std::vector<double>>& values,
+                      const std::vector<int>& use, std::size_t c) {
+    const double mean = MeanOver(values, use, c);
+    double squares = 0;
+    for (int g : use) {
+        squares += (values[g][c] - mean) * (values[g][c] - mean);
+    }
+    const double n = static_cast<double>(use.size());
+    return n > 1 ? squares / (n * (n - 1)) : 0;
+}
+
+// The spread of a distribution kept in `groups` independent groups: power[g][c] in cell c of
+// size size[c] (its area, or 1), weighted by weight[c] in cv; max and min over the cells whose
+// weight is at least extremeShare.
+Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
+                          const std::vector<double>& size, const std::vector<double>& weight,
+                          double extremeShare) {
+    Uniformity u;
+    const int groups = static_cast<int>(power.size());
+    std::vector<int> all(groups);
+    for (int g = 0; g < groups; ++g) {
+        all[g] = g;
+    }
+    const std::vector<std::vector<double>> values = GroupValues(power, size, all);
+    const std::size_t cells = size.size();
+
+    // Step: cv from pairs of groups, its half-width by the jackknife over the groups
+    const double cv2 = PairCv2(values, weight, all);
+    double cv2HalfWidth = 0;
+    if (groups > 2) {
+        std::vector<double> leftOut(groups);
+        double mean = 0;
+        for (int k = 0; k < groups; ++k) {
+            std::vector<int> rest;
+            for (int g = 0; g < groups; ++g) {
+                if (g != k) {
+                    rest.push_back(g);
+                }
+            }
+            leftOut[k] = PairCv2(GroupValues(power, size, rest), weight, rest);
+            mean += leftOut[k] / groups;
+        }
+        double squares = 0;
+        for (double v : leftOut) {
+            squares += (v - mean) * (v - mean);
+        }
+        cv2HalfWidth = Student95(groups - 1) * std::sqrt((groups - 1.0) / groups * squares);
+    }
+    u.cv = std::sqrt(std::max(0.0, cv2));
+    const double upper = std::sqrt(std::max(0.0, cv2 + cv2HalfWidth));
+    const double lower = std::sqrt(std::max(0.0, cv2 - cv2HalfWidth));
+    u.cvHalfWidth = std::max(upper - u.cv, u.cv - lower);
+
+    // Step: max and min, each found by one half of the groups and valued by the other
+    std::vector<int> even;
+    std::vector<int> odd;
+    for (int g = 0; g < groups; ++g) {
+        (g % 2 == 0 ? even : odd).push_back(g);
+    }
+    const auto extreme = [&](bool largest, double& value, double& halfWidth) {
+        double sum = 0;
+        double variance = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<int>& find = pass == 0 ? even : odd;
+            const std::vector<int>& judge = pass == 0 ? odd : even;
+            std::size_t best = cells;
+            double bestValue = 0;
+            for (std::size_t c = 0; c < cells; ++c) {
+                if (!(weight[c] > 0 && weight[c] >= extremeShare)) {
+                    continue;
+                }
+                const double v = MeanOver(values, find, c);
+                if (best == cells || (largest ? v > bestValue : v < bestValue)) {
+                    best = c;
+                    bestValue = v;
+                }
+            }
+            if (best == cells) {
+                return;
+            }
+            sum += MeanOver(values, judge, best);
+            variance += VarianceOfMean(values, judge, best);
+        }
+        value = sum / 2;
+        halfWidth = Student95(groups - 2) * std::sqrt(variance) / 2;
+    };
+    extreme(true, u.maxOverMean, u.maxHalfWidth);
+    extreme(false, u.minOverMean, u.minHalfWidth);
+
+    // Step: the noise floor, the median relative standard error of a cell
+    std::vector<double> noise;
+    for (std::size_t c = 0; c < cells; ++c) {
+        const double mean = MeanOver(values, all, c);
+        if (weight[c] > 0 && weight[c] >= extremeShare && mean > 0) {
+            noise.push_back(std::sqrt(VarianceOfMean(values, all, c)) / mean);
+        }
+    }
+    if (!noise.empty()) {
+        std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
+        u.cellNoise = noise[noise.size() / 2];
+    }
     return u;
 }
 
@@ -205,7 +394,17 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
                 f.map[i] = deposits.CellPower(row, column) / area[i] * (diskArea / absorbed);
             }
         }
-        f.mapUniformity = SpreadOf(f.map, f.cellInDisk, 0.5); // cellInDisk: area / cell area
+        std::vector<std::vector<double>> power(deposits.Groups(), std::vector<double>(cells, 0));
+        for (int g = 0; g < deposits.Groups(); ++g) {
+            for (std::size_t i = 0; i < cells; ++i) {
+                if (area[i] > 0) {
+                    power[g][i] = deposits.CellPower(g, static_cast<int>(i / n),
+                                                     static_cast<int>(i % n));
+                }
+            }
+        }
+        // weights: the share of each cell inside the disk (its area over a cell's)
+        f.mapUniformity = UnbiasedSpread(power, area, f.cellInDisk, 0.5);
     }
 
     // Step: the rings of equal width
@@ -223,6 +422,30 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
         }
     }
 
+    // Step: the heat in the same rings, and the power along the rod
+    f.heatRadialProfile.assign(rings, 0);
+    double heatTotal = 0;
+    for (int k = 0; k < rings; ++k) {
+        heatTotal += deposits.RingHeat(k);
+    }
+    if (heatTotal > 0) {
+        for (int k = 0; k < rings; ++k) {
+            const double share = (2.0 * k + 1) / (static_cast<double>(rings) * rings);
+            f.heatRadialProfile[k] = deposits.RingHeat(k) / heatTotal / share;
+        }
+    }
+    const int axial = deposits.AxialBins();
+    f.axialProfile.assign(axial, 0);
+    double axialTotal = 0;
+    for (int k = 0; k < axial; ++k) {
+        axialTotal += deposits.AxialPower(k);
+    }
+    if (axialTotal > 0) {
+        for (int k = 0; k < axial; ++k) {
+            f.axialProfile[k] = deposits.AxialPower(k) / axialTotal * axial;
+        }
+    }
+
     // Step: the arrival by angle
     const int bins = deposits.ArrivalBins();
     f.arrival.assign(bins, 0);
@@ -234,7 +457,14 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
         for (int k = 0; k < bins; ++k) {
             f.arrival[k] = deposits.ArrivalPower(k) / arrived * bins;
         }
-        f.arrivalUniformity = SpreadOf(f.arrival, {}, 0);
+        std::vector<std::vector<double>> power(deposits.Groups(), std::vector<double>(bins, 0));
+        for (int g = 0; g < deposits.Groups(); ++g) {
+            for (int k = 0; k < bins; ++k) {
+                power[g][k] = deposits.ArrivalPower(g, k);
+            }
+        }
+        const std::vector<double> ones(bins, 1.0);
+        f.arrivalUniformity = UnbiasedSpread(power, ones, ones, 0);
     }
     return f;
 }

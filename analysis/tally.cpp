@@ -32,6 +32,23 @@ void TallySums::Merge(const TallySums& other) {
     }
     rodTimesReached += other.rodTimesReached;
     rodTimesPath += other.rodTimesPath;
+    if (spectrum.size() < other.spectrum.size()) {
+        spectrum.resize(other.spectrum.size());
+    }
+    for (std::size_t i = 0; i < other.spectrum.size(); ++i) {
+        spectrum[i] += other.spectrum[i];
+    }
+}
+
+void TallySums::AddSpectrum(int bin, int bins, const RayOutcome& ray,
+                            const QuantityLayout& layout) {
+    const std::size_t row = static_cast<std::size_t>(layout.rods) + 1;
+    spectrum.resize(static_cast<std::size_t>(bins) * row);
+    double* at = &spectrum[static_cast<std::size_t>(bin) * row];
+    at[0] += 1;
+    for (int i = 0; i < layout.rods; ++i) {
+        at[1 + i] += ray.part[static_cast<std::size_t>(layout.Rod(i))];
+    }
 }
 
 Estimate MeanOf(const TallySums& t, int q) {

@@ -36,12 +36,14 @@ struct QuantityLayout {
     int rods = 0;
     int lamps = 0;
     int tubes = 0;
-    /// The slot of rod i, lamp i, tube i.
+    int heats = 0; ///< the rods' heat, when their heat share depends on the wavelength
+    /// The slot of rod i, lamp i, tube i, rod i's heat.
     int Rod(int i) const { return kHeadQuantities + i; }
     int Lamp(int i) const { return kHeadQuantities + rods + i; }
     int Tube(int i) const { return kHeadQuantities + rods + lamps + i; }
+    int Heat(int i) const { return kHeadQuantities + rods + lamps + tubes + i; }
     /// All the slots.
-    int Size() const { return kHeadQuantities + rods + lamps + tubes; }
+    int Size() const { return kHeadQuantities + rods + lamps + tubes + heats; }
 };
 
 /// One ray's share of each quantity; the ray emits power 1. A ray touches few of its slots,
@@ -89,6 +91,9 @@ struct TallySums {
     LineVector<double> sumSq;
     double rodTimesReached = 0; ///< sum of rod x reached
     double rodTimesPath = 0;    ///< sum of rod x absorbedPath
+    /// By wavelength bin b, (1 + rods) sums: the rays emitted in it, then each rod's
+    /// absorption of them (spectral runs; empty otherwise).
+    std::vector<double> spectrum;
 
     /// Empty sums of `size` quantities (kHeadQuantities when not given).
     explicit TallySums(int size = kHeadQuantities)
@@ -97,6 +102,8 @@ struct TallySums {
     void Add(const RayOutcome& ray);
     /// Adds the rays of `other` after those already summed.
     void Merge(const TallySums& other);
+    /// Adds a ray of wavelength bin `bin` of `bins` to the spectrum's sums (after Add).
+    void AddSpectrum(int bin, int bins, const RayOutcome& ray, const QuantityLayout& layout);
 };
 
 /// The mean per ray of quantity q with its 95% half-width (0 with fewer than two rays).

@@ -1,5 +1,23 @@
 #include "analysis/traced_scene.h"
 
+#include "scene/validate_spectra.h"
+
+namespace {
+
+// The medium of index n absorbing `absorption`, its table (if any) kept in t.tables.
+Medium MediumOf(TracedScene& t, double n, const SpectralValue& absorption, int slot) {
+    Medium m{n, absorption.grey, slot};
+    if (absorption.table) {
+        m.table = static_cast<int>(t.tables.size());
+        // alpha per table length times (scene units per table length)^-1
+        m.tableScale = UnitCm(t.scene.unit) / AbsorptionLengthCm(absorption.table->column);
+        t.tables.push_back(*absorption.table);
+    }
+    return m;
+}
+
+} // namespace
+
 TracedScene TraceScene(const Scene& scene) {
     TracedScene t;
     t.scene = scene;
@@ -7,6 +25,10 @@ TracedScene TraceScene(const Scene& scene) {
     t.layout.lamps = static_cast<int>(scene.lamps.size());
     t.layout.rods = static_cast<int>(scene.rods.size());
     t.layout.tubes = static_cast<int>(scene.tubes.size());
+    if (scene.wall.reflectance.table) {
+        t.wallTable = static_cast<int>(t.tables.size());
+        t.tables.push_back(*scene.wall.reflectance.table);
+    }
 
     // Step: a site per lamp and per rod, bodies first
     for (std::size_t i = 0; i < scene.lamps.size(); ++i) {
@@ -19,6 +41,10 @@ TracedScene TraceScene(const Scene& scene) {
         s.radius[0] = lamp.radius;
         s.medium[0] = Medium{1, 0, t.layout.Lamp(s.body)};
         t.sites.push_back(s);
+        if (lamp.transmission.kirchhoff && lamp.spectrum && lamp.spectrum->greybody) {
+            // Kirchhoff: what the arc does not absorb passes
+            t.scene.lamps[i].transmission.share = 1 - lamp.spectrum->greybody->emissivity;
+        }
     }
     for (std::size_t i = 0; i < scene.rods.size(); ++i) {
         const RodSpec& rod = scene.rods[i];
@@ -29,8 +55,8 @@ TracedScene TraceScene(const Scene& scene) {
         s.y = rod.y;
         s.radius[0] = rod.radius;
         const bool dielectric = rod.model == RodModel::Dielectric;
-        s.medium[0] = Medium{dielectric ? rod.index : 1, dielectric ? rod.absorption : 0,
-                             t.layout.Rod(s.body)};
+        s.medium[0] = dielectric ? MediumOf(t, rod.index, rod.absorption, t.layout.Rod(s.body))
+                                 : Medium{1, 0, t.layout.Rod(s.body)};
         t.sites.push_back(s);
     }
 
@@ -44,18 +70,31 @@ TracedScene TraceScene(const Scene& scene) {
         s.radius[1] = tube.inner;
         s.radius[2] = tube.outer;
         const int slot = t.layout.Tube(static_cast<int>(k));
-        s.medium[1] = Medium{tube.fillIndex, tube.fillAbsorption, slot};
-        s.medium[2] = Medium{tube.glassIndex, tube.glassAbsorption, slot};
+        s.medium[1] = MediumOf(t, tube.fillIndex, tube.fillAbsorption, slot);
+        s.medium[2] = MediumOf(t, tube.glassIndex, tube.glassAbsorption, slot);
     }
 
-    // Step: the lamps' shares of the emitted power
-    double total = 0;
+    // Step: the lamps' spectra and watts, and their shares of the emitted power: their
+    // radiated watts when they have electrical powers, else their relative powers
+    t.spectral = HasSpectra(scene);
+    std::vector<double> weight;
     for (const LampSpec& lamp : scene.lamps) {
-        total += lamp.power;
+        if (t.spectral) {
+            t.samplers.emplace_back(*lamp.spectrum);
+        }
+        const bool watts = lamp.electricalPower && lamp.radiativeEfficiency;
+        weight.push_back(watts ? *lamp.electricalPower * *lamp.radiativeEfficiency : lamp.power);
+    }
+    double total = 0;
+    for (double w : weight) {
+        total += w;
+    }
+    if (HasElectricalPower(scene)) {
+        t.emittedW = total;
     }
     double upTo = 0;
-    for (const LampSpec& lamp : scene.lamps) {
-        upTo += lamp.power;
+    for (double w : weight) {
+        upTo += w;
         t.lampShareUpTo.push_back(upTo / total);
     }
     if (!t.lampShareUpTo.empty()) {

@@ -162,7 +162,11 @@ QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QStr
     QJsonObject rod{{"model", RodModelName(first.model)}};
     if (dielectric) {
         rod.insert("index", first.index);
-        rod.insert("absorption", first.absorption);
+        if (first.absorption.table) {
+            rod.insert("absorption", QJsonObject{{"table", QString::fromStdString(first.absorption.table->file)}});
+        } else {
+            rod.insert("absorption", first.absorption.grey);
+        }
         rod.insert("reached", EstimateJson(r.dielectric.reached));
         rod.insert("absorbed_share", EstimateJson(r.dielectric.absorbedShare));
         rod.insert("mean_path", EstimateJson(r.dielectric.meanPath));

@@ -25,3 +25,17 @@ const char* WallShapeName(WallShape shape) {
 const char* BodyKindName(BodyKind kind) {
     return NameOf(kind);
 }
+
+double UnitCm(LengthUnit unit) {
+    switch (unit) {
+    case LengthUnit::Mm:
+        return 0.1;
+    case LengthUnit::Cm:
+        return 1;
+    case LengthUnit::M:
+        return 100;
+    case LengthUnit::In:
+        return 2.54;
+    }
+    return 1;
+}

@@ -8,6 +8,8 @@
 // Lengths, and absorption coefficients (per length), are in the scene's unit. The frame: x and
 // y across the cavity, z along it.
 
+#include "scene/spectrum.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +58,7 @@ struct WallSpec {
     double a = 0;                ///< Ellipse, Oval, DoubleEllipse
     double b = 0;                ///< Ellipse, Oval, DoubleEllipse
     std::vector<Point2> points;  ///< Polygon: the vertices, either orientation
-    double reflectance = 1;      ///< of the power arriving, the share reflected
+    SpectralValue reflectance = 1; ///< of the power arriving, the share reflected
     double diffuse = 0;          ///< of the power reflected, the share leaving Lambertian
 
     friend bool operator==(const WallSpec&, const WallSpec&) = default;
@@ -67,9 +69,13 @@ struct LampSpec {
     double x = 0;
     double y = 0;
     double radius = 0;
-    double power = 1; ///< relative weight among the lamps
+    double power = 1; ///< relative weight among the lamps without an electrical power
     Emission emission = Emission::Lambert;
-    double transmission = 0; ///< of the power reaching it from outside, the share passing
+    /// Of the power reaching it from outside, the share passing.
+    LampTransmission transmission = 0;
+    std::optional<LampSpectrum> spectrum;      ///< what it emits by wavelength
+    std::optional<double> electricalPower;     ///< W
+    std::optional<double> radiativeEfficiency; ///< of the electrical power, the share emitted
 
     friend bool operator==(const LampSpec&, const LampSpec&) = default;
 };
@@ -81,7 +87,8 @@ struct RodSpec {
     double radius = 0;
     RodModel model = RodModel::Black;
     double index = 1.82;     ///< refractive index n >= 1 (dielectric)
-    double absorption = 0.1; ///< absorption coefficient alpha >= 0 per length (dielectric)
+    /// Absorption coefficient alpha >= 0 per length (dielectric); a table's unit is its own.
+    SpectralValue absorption = 0.1;
     RodEnds ends = RodEnds::Mirror;
 
     friend bool operator==(const RodSpec&, const RodSpec&) = default;
@@ -98,9 +105,9 @@ struct TubeSpec {
     double inner = 0;
     double outer = 0;
     double glassIndex = 1.46;
-    double glassAbsorption = 0;
+    SpectralValue glassAbsorption = 0;
     double fillIndex = 1.33;
-    double fillAbsorption = 0;
+    SpectralValue fillAbsorption = 0;
 
     friend bool operator==(const TubeSpec&, const TubeSpec&) = default;
 };
@@ -126,3 +133,6 @@ const char* RodModelName(RodModel model);
 const char* RodEndsName(RodEnds ends);
 const char* WallShapeName(WallShape shape);
 const char* BodyKindName(BodyKind kind);
+
+/// Centimetres per `unit` (mm 0.1, cm 1, m 100, in 2.54).
+double UnitCm(LengthUnit unit);

@@ -67,13 +67,13 @@ int WriteNewFile(const std::filesystem::path& path, const std::string& text) {
 
 } // namespace
 
-SceneReading ParseScene(std::string_view text) {
+SceneReading ParseScene(std::string_view text, const std::string& folder) {
     SceneReading reading;
     const auto document = ParseJsonDocument(text, reading.problems);
     if (!document) {
         return reading;
     }
-    Scene scene = ReadSceneDocument(*document, reading.problems);
+    Scene scene = ReadSceneDocument(*document, reading.problems, folder);
     if (HasInputProblem(reading.problems)) {
         return reading; // not of a scene's form: nothing more to check
     }
@@ -125,7 +125,7 @@ SceneReading ReadSceneFile(const std::string& path) {
     if (text.size() > kLargestScene) {
         return tooLarge();
     }
-    return ParseScene(text);
+    return ParseScene(text, filePath.parent_path().string());
 }
 
 bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& problem) {
@@ -141,7 +141,7 @@ bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& pr
     if (std::filesystem::is_directory(target, error)) {
         return refuse("it is a folder");
     }
-    const std::string text = SceneJson(scene);
+    const std::string text = SceneJson(scene, target.parent_path().string());
     std::filesystem::path temporary;
     int written = EEXIST;
     for (int attempt = 0; attempt < 100 && written == EEXIST; ++attempt) {

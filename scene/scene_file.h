@@ -32,14 +32,16 @@ struct SceneReading {
     Problems problems;
 };
 
-/// The scene in the JSON text `text`, validated.
-SceneReading ParseScene(std::string_view text);
+/// The scene in the JSON text `text`, validated; tables named by a relative path are read from
+/// `folder` (the working folder when empty).
+SceneReading ParseScene(std::string_view text, const std::string& folder = {});
 
 /// The scene in the file at `path`, validated; a file that cannot be read is an Input problem.
 SceneReading ReadSceneFile(const std::string& path);
 
-/// The scene file's text for `scene` (every key written, numbers shortest exact, unit kept).
-std::string SceneJson(const Scene& scene);
+/// The scene file's text for `scene` (every key written, numbers shortest exact, unit kept);
+/// a table read from a file is named by its path relative to `folder` (absolute when empty).
+std::string SceneJson(const Scene& scene, const std::string& folder = {});
 
 /// Writes SceneJson(scene) to `path` whole or not at all; false with `problem` set otherwise.
 bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& problem);

@@ -14,12 +14,15 @@
 #include <variant>
 #include <vector>
 
-/// The member a key holds: a number, an integer, an optional number, the wall's vertices or
-/// a name of one of the scene's enumerations.
+/// The member a key holds: a number, an integer, an optional number, the wall's vertices, a
+/// number or a table by wavelength, a lamp's transmission or spectrum, or a name of one of the
+/// scene's enumerations.
 template <class T>
-using KeyMember = std::variant<double T::*, int T::*, std::optional<double> T::*,
-                               std::vector<Point2> T::*, LengthUnit T::*, Emission T::*,
-                               RodModel T::*, RodEnds T::*, WallShape T::*, BodyKind T::*>;
+using KeyMember =
+    std::variant<double T::*, int T::*, std::optional<double> T::*, std::vector<Point2> T::*,
+                 SpectralValue T::*, LampTransmission T::*, std::optional<LampSpectrum> T::*,
+                 LengthUnit T::*, Emission T::*, RodModel T::*, RodEnds T::*, WallShape T::*,
+                 BodyKind T::*>;
 
 /// Whether the file must give a key.
 enum class KeyNeed {
@@ -111,6 +114,24 @@ constexpr bool IsDielectric(const RodSpec& rod) {
     return rod.model == RodModel::Dielectric;
 }
 
+// A lamp's spectrum: "table", or "greybody" with optional "lines".
+inline constexpr std::string_view kSpectrumTableKey = "table";
+inline constexpr std::string_view kSpectrumGreybodyKey = "greybody";
+inline constexpr std::string_view kSpectrumLinesKey = "lines";
+// A value by wavelength: a number, {"table": "FILE.csv"}, or inline {"wavelength_nm": [...],
+// "<column>": [...]}.
+inline constexpr std::string_view kTableFileKey = "table";
+inline constexpr std::string_view kWavelengthKey = "wavelength_nm";
+/// A lamp's transmission by Kirchhoff's law: 1 - the emissivity of its greybody.
+inline constexpr std::string_view kKirchhoffName = "kirchhoff";
+
+inline constexpr Key<Greybody> kGreybodyKeys[] = {
+    {"temperature", &Greybody::temperatureK},
+    {"emissivity", &Greybody::emissivity},
+    {"from", &Greybody::fromNm},
+    {"to", &Greybody::toNm},
+};
+
 // The top level, in the file's order: version, then kSceneKeys, then the objects and arrays.
 inline constexpr std::string_view kVersionKey = "version";
 inline constexpr std::string_view kCapsKey = "caps";
@@ -149,6 +170,9 @@ inline constexpr Key<LampSpec> kLampKeys[] = {
     {"power", &LampSpec::power, KeyNeed::Optional},
     {"emission", &LampSpec::emission, KeyNeed::Optional},
     {"transmission", &LampSpec::transmission, KeyNeed::Optional},
+    {"spectrum", &LampSpec::spectrum, KeyNeed::Optional},
+    {"electrical_power", &LampSpec::electricalPower, KeyNeed::Optional},
+    {"radiative_efficiency", &LampSpec::radiativeEfficiency, KeyNeed::Optional},
 };
 
 inline constexpr Key<RodSpec> kRodKeys[] = {

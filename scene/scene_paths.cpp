@@ -37,6 +37,19 @@ void VisitNumbers(const T& object, std::span<const Key<T>> keys, const std::stri
                     if (value) {
                         visit(path, *value);
                     }
+                } else if constexpr (std::is_same_v<M, SpectralValue>) {
+                    if (!value.table) {
+                        visit(path, value.grey);
+                    }
+                } else if constexpr (std::is_same_v<M, LampTransmission>) {
+                    if (!value.kirchhoff) {
+                        visit(path, value.share);
+                    }
+                } else if constexpr (std::is_same_v<M, std::optional<LampSpectrum>>) {
+                    if (value && value->greybody) {
+                        VisitNumbers<Greybody>(*value->greybody, kGreybodyKeys,
+                                               JoinPath(path, kSpectrumGreybodyKey), visit);
+                    }
                 } else if constexpr (kIsPoints<M>) {
                     for (std::size_t i = 0; i < value.size(); ++i) {
                         const std::string point = JoinPath(path, std::to_string(i));
@@ -129,6 +142,25 @@ class Lookup {
                     } else {
                         return value ? &*value : Fail(path + " is not given");
                     }
+                } else if constexpr (std::is_same_v<M, SpectralValue> ||
+                                     std::is_same_v<M, LampTransmission>) {
+                    if (at + 1 != parts.size()) {
+                        return Fail(path + " is a number, with no parts");
+                    }
+                    if constexpr (std::is_same_v<M, SpectralValue>) {
+                        return value.table ? Fail(path + " is a table, not a number") : &value.grey;
+                    } else {
+                        return value.kirchhoff ? Fail(path + " is \"kirchhoff\", not a number")
+                                               : &value.share;
+                    }
+                } else if constexpr (std::is_same_v<M, std::optional<LampSpectrum>>) {
+                    if (!value || !value->greybody || at + 1 == parts.size() ||
+                        parts[at + 1] != kSpectrumGreybodyKey) {
+                        return Fail(path + " has numbers only in a greybody, as in " + path +
+                                    ".greybody.temperature");
+                    }
+                    return In<Greybody>(*value->greybody, kGreybodyKeys, parts, at + 2,
+                                        JoinPath(path, kSpectrumGreybodyKey));
                 } else if constexpr (kIsPoints<M>) {
                     return InPoints(value, parts, at + 1, path);
                 } else if constexpr (std::is_same_v<M, int>) {

@@ -3,8 +3,10 @@
 #include "scene/scene_file.h"
 #include "scene/scene_keys.h"
 #include "scene/scene_names.h"
+#include "scene/spectral_csv.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <span>
 #include <string>
@@ -17,7 +19,8 @@ using Json = nlohmann::ordered_json;
 /// Reads values into the scene, each refusal an Input problem naming where it is.
 class Reader {
   public:
-    explicit Reader(Problems& problems) : problems_(problems) {}
+    Reader(Problems& problems, std::filesystem::path base)
+        : problems_(problems), base_(std::move(base)) {}
 
     void Refuse(std::string message) {
         problems_.push_back({ProblemKind::Input, std::move(message)});
@@ -90,6 +93,130 @@ class Reader {
         }
         out = std::move(points);
         return true;
+    }
+
+    /// A table by wavelength for `use`: {"table": "FILE.csv"} (relative to the scene's folder)
+    /// or inline {"wavelength_nm": [...], "<column>": [...]}.
+    bool ReadTable(const Json& value, const std::string& path, SpectralUse use,
+                   std::optional<SpectralTable>& out) {
+        if (!value.is_object()) {
+            Refuse(path + " must be an object: {\"table\": \"FILE.csv\"} or {\"wavelength_nm\": "
+                          "[...], \"<column>\": [...]}");
+            return false;
+        }
+        if (const auto file = value.find(std::string(kTableFileKey)); file != value.end()) {
+            if (value.size() != 1) {
+                Refuse(path + ": a table given by its file has no other keys");
+                return false;
+            }
+            if (!file->is_string() || file->get_ref<const std::string&>().empty()) {
+                Refuse(JoinPath(path, kTableFileKey) + " must be the CSV file's path");
+                return false;
+            }
+            const std::filesystem::path given(file->get<std::string>());
+            const std::string resolved = (given.is_absolute() ? given : base_ / given).string();
+            out = ReadSpectralCsv(resolved, use, problems_);
+            return out.has_value();
+        }
+        const auto nm = value.find(std::string(kWavelengthKey));
+        if (nm == value.end() || value.size() != 2) {
+            Refuse(path + " must be {\"table\": \"FILE.csv\"} or {\"wavelength_nm\": [...], "
+                          "\"<column>\": [...]} with the column " + ColumnChoices(use));
+            return false;
+        }
+        std::string column;
+        for (const auto& [name, ignored] : value.items()) {
+            if (name != kWavelengthKey) {
+                column = name;
+            }
+        }
+        const std::optional<SpectralColumn> named = SpectralColumnNamed(column);
+        if (!named || !ColumnFits(*named, use)) {
+            Refuse(path + ": unknown column \"" + column + "\" (it must be " +
+                   ColumnChoices(use) + ")");
+            return false;
+        }
+        const Json& values = value[column];
+        if (!nm->is_array() || !values.is_array() || nm->size() != values.size()) {
+            Refuse(path + ": wavelength_nm and " + column +
+                   " must be arrays of numbers of the same length");
+            return false;
+        }
+        // the same rules as a file's: written out as CSV and read as one
+        std::string csv = "wavelength_nm," + column + "\n";
+        for (std::size_t i = 0; i < nm->size(); ++i) {
+            if (!(*nm)[i].is_number() || !values[i].is_number()) {
+                Refuse(path + ": wavelength_nm and " + column + " must hold numbers only");
+                return false;
+            }
+            csv += (*nm)[i].dump() + "," + values[i].dump() + "\n";
+        }
+        out = ParseSpectralCsv(csv, path, use, problems_);
+        return out.has_value();
+    }
+
+    bool Read(const Json& value, const std::string& path, SpectralValue& out) {
+        if (value.is_number()) {
+            out.table.reset();
+            return Read(value, path, out.grey);
+        }
+        const bool reflectance = path.ends_with("reflectance");
+        return ReadTable(value, path,
+                         reflectance ? SpectralUse::Reflectance : SpectralUse::Absorption,
+                         out.table);
+    }
+
+    bool Read(const Json& value, const std::string& path, LampTransmission& out) {
+        if (value.is_string() && value.get_ref<const std::string&>() == kKirchhoffName) {
+            out.kirchhoff = true;
+            out.share = 0;
+            return true;
+        }
+        if (!value.is_number()) {
+            Refuse(path + " must be a number or \"kirchhoff\"");
+            return false;
+        }
+        out.kirchhoff = false;
+        return Read(value, path, out.share);
+    }
+
+    bool Read(const Json& value, const std::string& path, std::optional<LampSpectrum>& out) {
+        if (!value.is_object()) {
+            Refuse(path + " must be an object: {\"table\": ...} or {\"greybody\": {...}}");
+            return false;
+        }
+        LampSpectrum spectrum;
+        bool read = true;
+        for (const auto& [name, item] : value.items()) {
+            const std::string where = JoinPath(path, name);
+            if (name == kSpectrumTableKey) {
+                read = ReadTable(item.is_string() ? Json{{std::string(kTableFileKey), item}} : item,
+                                 where, SpectralUse::Emission, spectrum.table) && read;
+            } else if (name == kSpectrumLinesKey) {
+                read = ReadTable(item.is_string() ? Json{{std::string(kTableFileKey), item}} : item,
+                                 where, SpectralUse::Lines, spectrum.lines) && read;
+            } else if (name == kSpectrumGreybodyKey) {
+                Greybody body;
+                const std::size_t before = problems_.size();
+                ReadObject<Greybody>(item, where, kGreybodyKeys, body);
+                read = problems_.size() == before && read;
+                spectrum.greybody = body;
+            } else {
+                Refuse(path + ": unknown key \"" + name + "\" (a spectrum has table, or greybody "
+                              "and lines)");
+                read = false;
+            }
+        }
+        if (read && spectrum.table.has_value() == spectrum.greybody.has_value()) {
+            Refuse(path + " must have either a table or a greybody");
+            read = false;
+        }
+        if (read && spectrum.lines && !spectrum.greybody) {
+            Refuse(path + ": lines are added to a greybody");
+            read = false;
+        }
+        out = std::move(spectrum);
+        return read;
     }
 
     template <class E>
@@ -216,6 +343,7 @@ class Reader {
     }
 
     Problems& problems_;
+    std::filesystem::path base_; ///< the folder that tables' paths are relative to
 };
 
 /// The top level's keys besides kSceneKeys.
@@ -224,9 +352,9 @@ constexpr std::string_view kTopLevelObjects[] = {kVersionKey, kCapsKey, kWallKey
 
 } // namespace
 
-Scene ReadSceneDocument(const Json& document, Problems& problems) {
+Scene ReadSceneDocument(const Json& document, Problems& problems, const std::string& folder) {
     Scene scene;
-    Reader reader(problems);
+    Reader reader(problems, folder);
     if (!document.is_object()) {
         reader.Refuse("the scene must be a JSON object");
         return scene;

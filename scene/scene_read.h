@@ -9,5 +9,7 @@
 
 /// The scene in `document`, adding to `problems` an Input problem for each wrong type, missing
 /// or unknown key, unknown name and unsupported version (a version other than kSceneVersion
-/// stops the reading). The scene is of the right form when no problem was added.
-Scene ReadSceneDocument(const nlohmann::ordered_json& document, Problems& problems);
+/// stops the reading). The scene is of the right form when no problem was added. Tables named
+/// by a relative path are read from `folder` (the working folder when empty).
+Scene ReadSceneDocument(const nlohmann::ordered_json& document, Problems& problems,
+                        const std::string& folder = {});

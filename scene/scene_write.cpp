@@ -5,6 +5,7 @@
 #include "scene/scene_keys.h"
 #include "scene/scene_names.h"
 
+#include <filesystem>
 #include <span>
 #include <type_traits>
 
@@ -30,8 +31,68 @@ requires std::is_enum_v<E> Json ValueJson(E value) {
     return NameOf(value);
 }
 
+/// Writes the scene's values; tables' files relative to `folder`.
+struct Writer {
+    std::filesystem::path folder;
+
+    template <class V> Json Value(const V& value) const { return ValueJson(value); }
+
+    Json Value(const SpectralTable& table) const {
+        if (!table.file.empty()) {
+            std::filesystem::path file(table.file);
+            if (!folder.empty()) {
+                std::error_code error;
+                const std::filesystem::path relative =
+                    std::filesystem::relative(file, std::filesystem::absolute(folder, error), error);
+                if (!error && !relative.empty()) {
+                    file = relative;
+                }
+            }
+            return Json{{std::string(kTableFileKey), file.generic_string()}};
+        }
+        Json json = Json::object();
+        json[std::string(kWavelengthKey)] = table.wavelengthNm;
+        json[SpectralColumnName(table.column)] = table.value;
+        return json;
+    }
+    Json Value(const SpectralValue& value) const {
+        return value.table ? Value(*value.table) : Json(value.grey);
+    }
+    Json Value(const LampTransmission& t) const {
+        return t.kirchhoff ? Json(std::string(kKirchhoffName)) : Json(t.share);
+    }
+    Json Value(const LampSpectrum& spectrum) const {
+        Json json = Json::object();
+        if (spectrum.table) {
+            json[std::string(kSpectrumTableKey)] = Value(*spectrum.table);
+        }
+        if (spectrum.greybody) {
+            json[std::string(kSpectrumGreybodyKey)] = Object<Greybody>(kGreybodyKeys, *spectrum.greybody);
+        }
+        if (spectrum.lines) {
+            json[std::string(kSpectrumLinesKey)] = Value(*spectrum.lines);
+        }
+        return json;
+    }
+
+    template <class T> void AddKeys(Json& json, std::span<const Key<T>> keys, const T& object) const;
+    template <class T> Json Object(std::span<const Key<T>> keys, const T& object) const {
+        Json json = Json::object();
+        AddKeys(json, keys, object);
+        return json;
+    }
+    template <class T> Json Array(std::span<const Key<T>> keys, const std::vector<T>& objects) const {
+        Json json = Json::array();
+        for (const T& object : objects) {
+            json.push_back(Object(keys, object));
+        }
+        return json;
+    }
+};
+
 /// Adds to `json` every key of `keys` that `object` has.
-template <class T> void AddKeys(Json& json, std::span<const Key<T>> keys, const T& object) {
+template <class T>
+void Writer::AddKeys(Json& json, std::span<const Key<T>> keys, const T& object) const {
     for (const Key<T>& key : keys) {
         if (!Belongs(key, object)) {
             continue;
@@ -39,48 +100,36 @@ template <class T> void AddKeys(Json& json, std::span<const Key<T>> keys, const 
         std::visit(
             [&](auto pointer) {
                 const auto& value = object.*pointer;
-                if constexpr (std::is_same_v<std::decay_t<decltype(value)>,
-                                             std::optional<double>>) {
+                using V = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, std::optional<double>> ||
+                              std::is_same_v<V, std::optional<LampSpectrum>>) {
                     if (value) {
-                        json[std::string(key.name)] = *value;
+                        json[std::string(key.name)] = Value(*value);
                     }
                 } else {
-                    json[std::string(key.name)] = ValueJson(value);
+                    json[std::string(key.name)] = Value(value);
                 }
             },
             key.member);
     }
 }
 
-template <class T> Json ObjectJson(std::span<const Key<T>> keys, const T& object) {
-    Json json = Json::object();
-    AddKeys(json, keys, object);
-    return json;
-}
-
-template <class T> Json ArrayJson(std::span<const Key<T>> keys, const std::vector<T>& objects) {
-    Json json = Json::array();
-    for (const T& object : objects) {
-        json.push_back(ObjectJson(keys, object));
-    }
-    return json;
-}
-
 } // namespace
 
-std::string SceneJson(const Scene& scene) {
+std::string SceneJson(const Scene& scene, const std::string& folder) {
+    const Writer w{folder};
     Json json = Json::object();
     json[std::string(kVersionKey)] = kSceneVersion;
-    AddKeys<Scene>(json, kSceneKeys, scene);
-    json[std::string(kCapsKey)] = ObjectJson<Scene>(kCapsKeys, scene);
-    json[std::string(kWallKey)] = ObjectJson<WallSpec>(kWallKeys, scene.wall);
+    w.AddKeys<Scene>(json, kSceneKeys, scene);
+    json[std::string(kCapsKey)] = w.Object<Scene>(kCapsKeys, scene);
+    json[std::string(kWallKey)] = w.Object<WallSpec>(kWallKeys, scene.wall);
     if (scene.apertureX) {
-        json[std::string(kApertureKey)] = ObjectJson<Scene>(kApertureKeys, scene);
+        json[std::string(kApertureKey)] = w.Object<Scene>(kApertureKeys, scene);
     }
-    json[std::string(kLampsKey)] = ArrayJson<LampSpec>(kLampKeys, scene.lamps);
-    json[std::string(kRodsKey)] = ArrayJson<RodSpec>(kRodKeys, scene.rods);
+    json[std::string(kLampsKey)] = w.Array<LampSpec>(kLampKeys, scene.lamps);
+    json[std::string(kRodsKey)] = w.Array<RodSpec>(kRodKeys, scene.rods);
     if (!scene.tubes.empty()) {
-        json[std::string(kTubesKey)] = ArrayJson<TubeSpec>(kTubeKeys, scene.tubes);
+        json[std::string(kTubesKey)] = w.Array<TubeSpec>(kTubeKeys, scene.tubes);
     }
     return PrettyJson(json);
 }

@@ -4,6 +4,7 @@
 #include "scene/polygon_check.h"
 #include "scene/scene_keys.h"
 #include "scene/scene_paths.h"
+#include "scene/validate_spectra.h"
 #include "scene/wall.h"
 
 #include <algorithm>
@@ -29,13 +30,13 @@ std::string CapsPath(double Scene::*member) {
 template <class M> std::string WallPath(M WallSpec::*member) {
     return JoinPath(kWallKey, KeyName<WallSpec>(kWallKeys, member));
 }
-std::string LampPath(std::size_t i, double LampSpec::*member) {
+template <class M> std::string LampPath(std::size_t i, M LampSpec::*member) {
     return JoinPath(JoinPath(kLampsKey, std::to_string(i)), KeyName<LampSpec>(kLampKeys, member));
 }
-std::string RodPath(std::size_t i, double RodSpec::*member) {
+template <class M> std::string RodPath(std::size_t i, M RodSpec::*member) {
     return JoinPath(JoinPath(kRodsKey, std::to_string(i)), KeyName<RodSpec>(kRodKeys, member));
 }
-std::string TubePath(std::size_t i, double TubeSpec::*member) {
+template <class M> std::string TubePath(std::size_t i, M TubeSpec::*member) {
     return JoinPath(JoinPath(kTubesKey, std::to_string(i)), KeyName<TubeSpec>(kTubeKeys, member));
 }
 
@@ -147,8 +148,8 @@ void CheckLamps(const std::vector<LampSpec>& lamps, Checks& checks) {
         checks.Above(lamp.radius, 0, LampPath(i, &LampSpec::radius));
         checks.Above(lamp.power, 0, LampPath(i, &LampSpec::power));
         const std::string transmission = LampPath(i, &LampSpec::transmission);
-        if (checks.Share(lamp.transmission, transmission) && lamp.emission == Emission::Volume &&
-            !(lamp.transmission > 0)) {
+        if (!lamp.transmission.kirchhoff && checks.Share(lamp.transmission, transmission) &&
+            lamp.emission == Emission::Volume && !(lamp.transmission > 0)) {
             checks.Refuse("lamp " + std::to_string(i) + " emits from its volume, so " +
                           transmission + " must be greater than 0");
         }
@@ -299,6 +300,9 @@ Problems ValidateScene(const Scene& scene) {
     std::vector<std::optional<std::size_t>> lampTubes;
     std::vector<std::optional<std::size_t>> rodTubes;
     CheckTubes(scene, checks, lampTubes, rodTubes);
+    for (Problem& p : SpectralProblems(scene)) {
+        checks.Refuse(std::move(p.message));
+    }
     if (finite) {
         // Where the bodies stand, once every number is one.
         std::vector<Body> bodies = Bodies(scene, lampTubes, rodTubes);

@@ -122,6 +122,9 @@ TEST(TurnShare, FollowsTheAngle) {
     EXPECT_EQ(TurnShare(0, -1), 0.75);
 }
 
+// The default cavity's height.
+constexpr double kHeight = 23;
+
 // The rod of the default cavity: radius 2.5 about (-5.00042588186247, 0).
 class RodDepositsTest : public testing::Test {
   protected:
@@ -134,7 +137,7 @@ class RodDepositsTest : public testing::Test {
 // Power spread in proportion to each cell's area inside the disk is uniform: every cell and
 // ring reads 1.
 TEST_F(RodDepositsTest, UniformPowerMapsToOnes) {
-    RodDeposits deposits(g.rodX, 0, g.rodRadius, 64, 20, 72);
+    RodDeposits deposits(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72);
     const double r = g.rodRadius;
     // sample points on a fine lattice over the disk, each with the same power
     const int steps = 1024;
@@ -142,8 +145,10 @@ TEST_F(RodDepositsTest, UniformPowerMapsToOnes) {
         for (int j = 0; j < steps; ++j) {
             const double x = -r + (i + 0.5) * 2 * r / steps;
             const double y = -r + (j + 0.5) * 2 * r / steps;
-            if (x * x + y * y < r * r) {
-                deposits.Absorb(g.rodX + x, y, 1e-6);
+            // every group of rays gets the same lattice
+            for (int group = 0; x * x + y * y < r * r && group < deposits.Groups(); ++group) {
+                deposits.StartRay(static_cast<std::uint64_t>(group));
+                deposits.Absorb(g.rodX + x, y, 0, 1e-6);
             }
         }
     }
@@ -168,12 +173,13 @@ TEST_F(RodDepositsTest, UniformPowerMapsToOnes) {
     EXPECT_LT(f.mapUniformity.cv, 0.02);
 }
 
-// Row 0 is y = -r2, column 0 the side away from the lamp; angles run counter-clockwise.
+// Row 0 is y = -r2, column 0 the side away from the lamp; angles run counter-clockwise; axial
+// bins run from the bottom cap up.
 TEST_F(RodDepositsTest, WhereDepositsLand) {
-    RodDeposits deposits(g.rodX, 0, g.rodRadius, 64, 20, 72);
+    RodDeposits deposits(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72, 20);
     const double r = g.rodRadius;
-    deposits.Absorb(g.rodX - 0.9 * r, -0.9 * r * 0.1, 0.5); // left of the axis
-    deposits.Absorb(g.rodX + 0.01, 0.95 * r, 0.25);         // top of the disk, +y
+    deposits.Absorb(g.rodX - 0.9 * r, -0.9 * r * 0.1, 0, 0.5); // left of the axis
+    deposits.Absorb(g.rodX + 0.01, 0.95 * r, 11, 0.25);        // top of the disk, +y, top end
     deposits.Arrive(g.rodX, r, 0.75);                       // a quarter turn
     EXPECT_EQ(deposits.CellPower(29, 3), 0.5);
     EXPECT_EQ(deposits.CellPower(62, 32), 0.25);
@@ -181,6 +187,9 @@ TEST_F(RodDepositsTest, WhereDepositsLand) {
     EXPECT_EQ(deposits.RingPower(19), 0.25);
     EXPECT_EQ(deposits.RingPower(18), 0.5);
     EXPECT_EQ(deposits.ArrivalPower(18), 0.75);
+    EXPECT_EQ(deposits.AxialPower(0), 0);
+    EXPECT_EQ(deposits.AxialPower(0 + deposits.AxialBins() / 2), 0.5);
+    EXPECT_EQ(deposits.AxialPower(deposits.AxialBins() - 1), 0.25);
 }
 
 // The sums are the same whatever the order in which threads add and merge them.
@@ -195,20 +204,25 @@ TEST_F(RodDepositsTest, SumsDoNotDependOnOrder) {
         const double angle = 2 * std::numbers::pi * unit(rng);
         p = {g.rodX + radius * std::cos(angle), radius * std::sin(angle), std::pow(unit(rng), 8)};
     }
-    RodDeposits forward(g.rodX, 0, g.rodRadius, 64, 20, 72);
-    for (const auto& p : points) {
-        forward.Absorb(p[0], p[1], p[2]);
+    RodDeposits forward(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        forward.StartRay(i);
+        forward.Absorb(points[i][0], points[i][1], 0, points[i][2]);
     }
-    RodDeposits odd(g.rodX, 0, g.rodRadius, 64, 20, 72);
-    RodDeposits even(g.rodX, 0, g.rodRadius, 64, 20, 72);
+    RodDeposits odd(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72);
+    RodDeposits even(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72);
     for (std::size_t i = points.size(); i-- > 0;) {
-        (i % 2 ? odd : even).Absorb(points[i][0], points[i][1], points[i][2]);
+        RodDeposits& to = i % 2 ? odd : even;
+        to.StartRay(i);
+        to.Absorb(points[i][0], points[i][1], 0, points[i][2]);
     }
     even.Merge(odd);
     const RodMapFigures a = MakeRodMapFigures(forward);
     const RodMapFigures b = MakeRodMapFigures(even);
     EXPECT_EQ(a.map, b.map);
     EXPECT_EQ(a.radialProfile, b.radialProfile);
+    EXPECT_EQ(a.mapUniformity.cv, b.mapUniformity.cv);
+    EXPECT_EQ(a.mapUniformity.maxOverMean, b.mapUniformity.maxOverMean);
 }
 
 } // namespace

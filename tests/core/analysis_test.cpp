@@ -267,12 +267,12 @@ TEST(WalkRay, RefractedRaysPassWithinRadiusOverIndex) {
         o.rodAbsorption = 0.05;
         const TracedScene scene = TraceScene(ClassicScene(DefaultCavity(), false, o));
         const RodSpec& rod = scene.scene.rods[0];
-        RodDeposits deposits(rod.x, rod.y, rod.radius, 64, 20, 72);
+        RodDeposits deposits(rod.x, rod.y, rod.radius, scene.scene.height, 64, 20, 72);
         Closest closest(rod.x);
         RayOutcome outcome;
         for (int i = 0; i < 20'000; ++i) {
             RandomStream random(7, static_cast<std::uint64_t>(i));
-            WalkRay(scene, random, outcome, deposits, &closest);
+            WalkRay(scene, random, outcome, {&deposits, 1}, &closest);
         }
         const double bound = rod.radius / n;
         EXPECT_GT(closest.entries, 5'000);

@@ -232,7 +232,7 @@ double SpreadOfDifference(RodModel model) {
     s.FocalHalf = std::sqrt(s.SemiMajor * s.SemiMajor - s.SemiMinor * s.SemiMinor);
     const TracedScene second = TraceScene(ClassicScene(s, false, o));
     const RodSpec& rod = first.scene.rods[0];
-    RodDeposits deposits(rod.x, rod.y, rod.radius, 8, 1, 1);
+    RodDeposits deposits(rod.x, rod.y, rod.radius, first.scene.height, 8, 1, 1);
     RayOutcome x;
     RayOutcome y;
     double sum = 0;
@@ -241,8 +241,8 @@ double SpreadOfDifference(RodModel model) {
     for (int i = 0; i < rays; ++i) {
         RandomStream one(5, static_cast<std::uint64_t>(i));
         RandomStream two(5, static_cast<std::uint64_t>(i));
-        WalkRay(first, one, x, deposits);
-        WalkRay(second, two, y, deposits);
+        WalkRay(first, one, x, {&deposits, 1});
+        WalkRay(second, two, y, {&deposits, 1});
         const double d = x.part[kRod] - y.part[kRod];
         sum += d;
         sumSq += d * d;

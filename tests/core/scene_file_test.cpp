@@ -45,7 +45,7 @@ Scene DefaultScene() {
     scene.capsReflectance = 0.7;
     scene.wall = {WallShape::Ellipse, 10.71, 9.471, {}, 0.7, 0};
     scene.apertureX = -kFocus;
-    scene.lamps = {{kFocus, 0, 2, 1, Emission::Lambert, 0}};
+    scene.lamps = {{kFocus, 0, 2, 1, Emission::Lambert, 0, {}, {}, {}}};
     scene.rods = {{-kFocus, 0, 2.5, RodModel::Dielectric, 1.82, 0.1, RodEnds::Mirror}};
     return scene;
 }
@@ -67,8 +67,8 @@ Scene FullScene() {
     scene.capsReflectance = 0.9;
     scene.wall = {WallShape::DoubleEllipse, 40, 30, {}, 0.97, 0.25};
     scene.apertureX = -20;
-    scene.lamps = {{10, 0, 2, 1, Emission::Isotropic, 0.3},
-                   {10, 12, 1.5, 2.5, Emission::Volume, 0.8}};
+    scene.lamps = {{10, 0, 2, 1, Emission::Isotropic, 0.3, {}, {}, {}},
+                   {10, 12, 1.5, 2.5, Emission::Volume, 0.8, {}, {}, {}}};
     scene.rods = {{-10, 0, 3, RodModel::Dielectric, 1.5, 0.3, RodEnds::Polished},
                   {-10, 12, 2, RodModel::Black, 1.7, 0.05, RodEnds::Mirror}};
     scene.tubes = {{BodyKind::Rod, 0, 3.5, 4, 1.47, 0.01, 1.34, 0.02},
@@ -95,7 +95,7 @@ TEST(SceneFileTest, AbsentOptionalKeysKeepTheDefaults) {
     EXPECT_EQ(scene.unit, LengthUnit::Mm);
     EXPECT_FALSE(scene.apertureX.has_value());
     EXPECT_EQ(scene.wall.diffuse, 0);
-    EXPECT_EQ(scene.lamps[0], (LampSpec{5, 0, 1, 1, Emission::Lambert, 0}));
+    EXPECT_EQ(scene.lamps[0], (LampSpec{5, 0, 1, 1, Emission::Lambert, 0, {}, {}, {}}));
     EXPECT_EQ(scene.rods[0], (RodSpec{-5, 0, 1, RodModel::Black, 1.82, 0.1, RodEnds::Mirror}));
     EXPECT_TRUE(scene.tubes.empty());
 }
@@ -108,7 +108,7 @@ TEST(SceneFileTest, ABlackRodKeepsTheIndexAndAbsorptionGiven) {
     const SceneReading reading = ParseScene(json.dump());
     ASSERT_TRUE(reading.problems.empty()) << JoinedMessages(reading.problems);
     EXPECT_EQ(reading.scene->rods[0].index, 1.5);
-    EXPECT_EQ(reading.scene->rods[0].absorption, 7);
+    EXPECT_EQ(reading.scene->rods[0].absorption.grey, 7);
 }
 
 TEST(SceneFileTest, DropsARepeatedClosingVertex) {
@@ -525,10 +525,10 @@ TEST(ScenePathsTest, EachPathIsItsMember) {
     EXPECT_EQ(SceneNumber(scene, "wall.b", problem), &scene.wall.b);
     EXPECT_EQ(SceneNumber(scene, "wall.diffuse", problem), &scene.wall.diffuse);
     EXPECT_EQ(SceneNumber(scene, "aperture.x", problem), &*scene.apertureX);
-    EXPECT_EQ(SceneNumber(scene, "lamps.1.transmission", problem), &scene.lamps[1].transmission);
-    EXPECT_EQ(SceneNumber(scene, "rods.1.absorption", problem), &scene.rods[1].absorption);
+    EXPECT_EQ(SceneNumber(scene, "lamps.1.transmission", problem), &scene.lamps[1].transmission.share);
+    EXPECT_EQ(SceneNumber(scene, "rods.1.absorption", problem), &scene.rods[1].absorption.grey);
     EXPECT_EQ(SceneNumber(scene, "tubes.0.glass_absorption", problem),
-              &scene.tubes[0].glassAbsorption);
+              &scene.tubes[0].glassAbsorption.grey);
     EXPECT_EQ(SceneNumber(scene, "tubes.1.fill_index", problem), &scene.tubes[1].fillIndex);
     EXPECT_EQ(SceneNumber(polygon, "wall.points.3.0", problem), &polygon.wall.points[3].x);
     EXPECT_EQ(SceneNumber(polygon, "wall.points.3.1", problem), &polygon.wall.points[3].y);

@@ -34,7 +34,7 @@ Scene DefaultScene() {
     scene.capsReflectance = 0.7;
     scene.wall = {WallShape::Ellipse, 10.71, 9.471, {}, 0.7, 0};
     scene.apertureX = -kFocus;
-    scene.lamps = {{kFocus, 0, 2, 1, Emission::Lambert, 0}};
+    scene.lamps = {{kFocus, 0, 2, 1, Emission::Lambert, 0, {}, {}, {}}};
     scene.rods = {{-kFocus, 0, 2.5, RodModel::Dielectric, 1.82, 0.1, RodEnds::Mirror}};
     return scene;
 }
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"LampJustClearOfTheAperture", [](Scene& s) { s.apertureX = 2.9999; }},
         ValidCase{"TwoLampsTwoRods",
                   [](Scene& s) {
-                      s.lamps.push_back({5, 4.5, 1, 1, Emission::Isotropic, 0});
+                      s.lamps.push_back({5, 4.5, 1, 1, Emission::Isotropic, 0, {}, {}, {}});
                       s.rods.push_back({-5, -5, 1, RodModel::Black});
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -227,7 +227,7 @@ const RangeCase kRangeCases[] = {
      {"lamp 0 and rod 0 touch"}},
     {"TwoLampsOverlap",
      [](Scene& s) {
-         s.lamps.push_back({5, 2.5, 1, 1});
+         s.lamps.push_back({5, 2.5, 1, 1, Emission::Lambert, 0, {}, {}, {}});
      },
      {"lamp 0 and lamp 1 overlap"}},
     {"TubesOverlap",
