@@ -258,12 +258,56 @@ double VarianceOfMean(const std::vector<std::vector<double>>& values,
     return n > 1 ? squares / (n * (n - 1)) : 0;
 }
 
+// The noise that max/mean and min/mean may have: a cell's median relative standard error.
+constexpr double kExtremeNoise = 0.02;
+
+// Cells put together: fine cell c belongs to coarse cell of[c].
+struct Coarsening {
+    int count = 0;               // coarse cells
+    std::vector<int> of;         // the coarse cell of each fine cell
+    std::vector<double> nominal; // each coarse cell's size when whole
+};
+
+// Sums the fine cells' power and size into coarse cells.
+void Coarsen(const Coarsening& k, const std::vector<std::vector<double>>& power,
+             const std::vector<double>& size, std::vector<std::vector<double>>& coarsePower,
+             std::vector<double>& coarseSize) {
+    coarsePower.assign(power.size(), std::vector<double>(k.count, 0));
+    coarseSize.assign(k.count, 0);
+    for (std::size_t c = 0; c < size.size(); ++c) {
+        const int to = k.of[c];
+        coarseSize[to] += size[c];
+        for (std::size_t g = 0; g < power.size(); ++g) {
+            coarsePower[g][to] += power[g][c];
+        }
+    }
+}
+
+// The median relative standard error of the cells whose weight is at least extremeShare.
+double MedianNoise(const std::vector<std::vector<double>>& values,
+                   const std::vector<double>& weight, double extremeShare,
+                   const std::vector<int>& all) {
+    std::vector<double> noise;
+    for (std::size_t c = 0; c < weight.size(); ++c) {
+        const double mean = MeanOver(values, all, c);
+        if (weight[c] > 0 && weight[c] >= extremeShare && mean > 0) {
+            noise.push_back(std::sqrt(VarianceOfMean(values, all, c)) / mean);
+        }
+    }
+    if (noise.empty()) {
+        return 0;
+    }
+    std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
+    return noise[noise.size() / 2];
+}
+
 // The spread of a distribution kept in `groups` independent groups: power[g][c] in cell c of
-// size size[c] (its area, or 1), weighted by weight[c] in cv; max and min over the cells whose
-// weight is at least extremeShare.
+// size size[c] (its area, or 1), weighted by weight[c] in cv. max and min are taken over the
+// cells whose weight is at least extremeShare, on the finest of `coarsenings` (finest first)
+// whose cells' noise is at most kExtremeNoise, else on the coarsest.
 Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
                           const std::vector<double>& size, const std::vector<double>& weight,
-                          double extremeShare) {
+                          double extremeShare, const std::vector<Coarsening>& coarsenings) {
     Uniformity u;
     const int groups = static_cast<int>(power.size());
     std::vector<int> all(groups);
@@ -271,7 +315,6 @@ Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
         all[g] = g;
     }
     const std::vector<std::vector<double>> values = GroupValues(power, size, all);
-    const std::size_t cells = size.size();
 
     // Step: cv from pairs of groups, its half-width by the jackknife over the groups
     const double cv2 = PairCv2(values, weight, all);
@@ -300,6 +343,26 @@ Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
     const double lower = std::sqrt(std::max(0.0, cv2 - cv2HalfWidth));
     u.cvHalfWidth = std::max(upper - u.cv, u.cv - lower);
 
+    // Step: cells large enough for max and min: the finest whose noise is low
+    std::vector<std::vector<double>> cellValues;
+    std::vector<double> cellWeight;
+    for (const Coarsening& k : coarsenings) {
+        std::vector<std::vector<double>> coarsePower;
+        std::vector<double> coarseSize;
+        Coarsen(k, power, size, coarsePower, coarseSize);
+        cellValues = GroupValues(coarsePower, coarseSize, all);
+        cellWeight.assign(coarseSize.size(), 0);
+        for (std::size_t c = 0; c < coarseSize.size(); ++c) {
+            cellWeight[c] = coarseSize[c] / k.nominal[c];
+        }
+        u.extremeCells = k.count;
+        u.cellNoise = MedianNoise(cellValues, cellWeight, extremeShare, all);
+        if (u.cellNoise <= kExtremeNoise) {
+            break;
+        }
+    }
+    const std::size_t cells = cellWeight.size();
+
     // Step: max and min, each found by one half of the groups and valued by the other
     std::vector<int> even;
     std::vector<int> odd;
@@ -315,10 +378,10 @@ Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
             std::size_t best = cells;
             double bestValue = 0;
             for (std::size_t c = 0; c < cells; ++c) {
-                if (!(weight[c] > 0 && weight[c] >= extremeShare)) {
+                if (!(cellWeight[c] > 0 && cellWeight[c] >= extremeShare)) {
                     continue;
                 }
-                const double v = MeanOver(values, find, c);
+                const double v = MeanOver(cellValues, find, c);
                 if (best == cells || (largest ? v > bestValue : v < bestValue)) {
                     best = c;
                     bestValue = v;
@@ -327,28 +390,56 @@ Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
             if (best == cells) {
                 return;
             }
-            sum += MeanOver(values, judge, best);
-            variance += VarianceOfMean(values, judge, best);
+            sum += MeanOver(cellValues, judge, best);
+            variance += VarianceOfMean(cellValues, judge, best);
         }
         value = sum / 2;
         halfWidth = Student95(groups - 2) * std::sqrt(variance) / 2;
     };
-    extreme(true, u.maxOverMean, u.maxHalfWidth);
-    extreme(false, u.minOverMean, u.minHalfWidth);
-
-    // Step: the noise floor, the median relative standard error of a cell
-    std::vector<double> noise;
-    for (std::size_t c = 0; c < cells; ++c) {
-        const double mean = MeanOver(values, all, c);
-        if (weight[c] > 0 && weight[c] >= extremeShare && mean > 0) {
-            noise.push_back(std::sqrt(VarianceOfMean(values, all, c)) / mean);
-        }
-    }
-    if (!noise.empty()) {
-        std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
-        u.cellNoise = noise[noise.size() / 2];
+    if (groups >= 2) {
+        extreme(true, u.maxOverMean, u.maxHalfWidth);
+        extreme(false, u.minOverMean, u.minHalfWidth);
     }
     return u;
+}
+
+// Square grids of n cells a side put together f x f, f = 1, 2, 4, ... while at least 4 coarse
+// cells a side remain; `side` is a fine cell's side.
+std::vector<Coarsening> GridCoarsenings(int n, double side) {
+    std::vector<Coarsening> list;
+    for (int f = 1; f == 1 || n / f >= 4; f *= 2) {
+        const int across = (n + f - 1) / f;
+        Coarsening k;
+        k.count = across * across;
+        k.of.resize(static_cast<std::size_t>(n) * n);
+        k.nominal.assign(k.count, 0);
+        for (int row = 0; row < n; ++row) {
+            for (int column = 0; column < n; ++column) {
+                const int to = (row / f) * across + column / f;
+                k.of[static_cast<std::size_t>(row) * n + column] = to;
+                k.nominal[to] += side * side;
+            }
+        }
+        list.push_back(std::move(k));
+    }
+    return list;
+}
+
+// Bins around a circle put together f at a time, while at least 8 remain.
+std::vector<Coarsening> BinCoarsenings(int n) {
+    std::vector<Coarsening> list;
+    for (int f = 1; f == 1 || n / f >= 8; f *= 2) {
+        Coarsening k;
+        k.count = (n + f - 1) / f;
+        k.of.resize(n);
+        k.nominal.assign(k.count, 0);
+        for (int b = 0; b < n; ++b) {
+            k.of[b] = b / f;
+            k.nominal[b / f] += 1;
+        }
+        list.push_back(std::move(k));
+    }
+    return list;
 }
 
 } // namespace
@@ -404,7 +495,8 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
             }
         }
         // weights: the share of each cell inside the disk (its area over a cell's)
-        f.mapUniformity = UnbiasedSpread(power, area, f.cellInDisk, 0.5);
+        f.mapUniformity =
+            UnbiasedSpread(power, area, f.cellInDisk, 0.5, GridCoarsenings(n, side));
     }
 
     // Step: the rings of equal width
@@ -464,7 +556,7 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
             }
         }
         const std::vector<double> ones(bins, 1.0);
-        f.arrivalUniformity = UnbiasedSpread(power, ones, ones, 0);
+        f.arrivalUniformity = UnbiasedSpread(power, ones, ones, 0, BinCoarsenings(bins));
     }
     return f;
 }

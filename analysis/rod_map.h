@@ -25,9 +25,12 @@ inline constexpr int kLargeMapGroups = 2;
 ///
 /// cv^2 comes from pairs of independent groups of rays: sum w (m_g - 1)(m_h - 1) / sum w over
 /// every pair g != h, whose expectation holds no noise term; a negative estimate gives cv 0
-/// with the half-width as its upper bound. max/mean and min/mean are cross-checked: the cell
-/// that one half of the groups finds largest (smallest) is valued by the other half, and the
-/// other way round. The half-widths are jackknife estimates over the groups.
+/// with the half-width as its upper bound. max/mean and min/mean are taken over cells large
+/// enough that their noise (median relative standard error) is at most 2%: the map's cells put
+/// together 2 x 2, 4 x 4, ... as the rays traced need (the arrival's bins 2, 4, ...). They are
+/// cross-checked: the cell that one half of the groups finds largest (smallest) is valued by
+/// the other half, and the other way round. The half-width of cv is a jackknife estimate over
+/// the groups, those of max and min the spread of the groups at the cells chosen.
 struct Uniformity {
     double maxOverMean = 0;
     double minOverMean = 0;
@@ -35,7 +38,10 @@ struct Uniformity {
     double maxHalfWidth = 0;
     double minHalfWidth = 0;
     double cvHalfWidth = 0;
-    /// The noise floor: the median relative standard error of one cell's value.
+    /// The cells that max and min are taken over: cells a side of the map put together
+    /// (cells across squared), or bins of the arrival.
+    int extremeCells = 0;
+    /// The noise floor there: the median relative standard error of one cell's value.
     double cellNoise = 0;
 };
 

@@ -153,6 +153,19 @@ bool WriteDialog(const TForm1& form, const AnalysisResult& r, const AnalyseArgs&
     return true;
 }
 
+// The spread figures with their half-widths, the cells the extremes are over and their noise.
+QJsonObject UniformityJson(const Uniformity& u, const char* of) {
+    return {{"of", of},
+            {"max_over_mean", u.maxOverMean},
+            {"max_half_width", u.maxHalfWidth},
+            {"min_over_mean", u.minOverMean},
+            {"min_half_width", u.minHalfWidth},
+            {"cv", u.cv},
+            {"cv_half_width", u.cvHalfWidth},
+            {"extreme_cells", u.extremeCells},
+            {"cell_noise", u.cellNoise}};
+}
+
 } // namespace
 
 QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,
@@ -201,10 +214,7 @@ QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QStr
                               {"3+", EstimateJson(r.paths[3])}}},
         {"first_arrival", EstimateJson(r.firstArrival)},
         {"rod", rod},
-        {"uniformity", QJsonObject{{"of", dielectric ? "map" : "arrival"},
-                                   {"max_over_mean", r.uniformity.maxOverMean},
-                                   {"min_over_mean", r.uniformity.minOverMean},
-                                   {"cv", r.uniformity.cv}}},
+        {"uniformity", UniformityJson(r.uniformity, dielectric ? "map" : "arrival")},
         {"radial_profile", ArrayJson(r.rodMap.radialProfile)},
         {"arrival", ArrayJson(r.rodMap.arrival)},
     };
