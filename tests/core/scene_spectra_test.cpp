@@ -1,0 +1,321 @@
+// Spectra: tables read from CSV and refused with the file and line, lamp spectra drawn ray by
+// ray, runs with spectra against grey runs, and watts.
+
+#include "analysis/analysis.h"
+#include "analysis/classic_scene.h"
+#include "analysis/lamp_spectrum.h"
+#include "scene/scene_file.h"
+#include "scene/spectral_csv.h"
+#include "tests/support/cavities.h"
+#include "tests/support/estimates.h"
+#include "tests/support/scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using testest::StandardError;
+using testscene::DefaultScene;
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+struct BadTable {
+    const char* name;
+    std::string text;
+    SpectralUse use;
+    const char* expected; // a part of the message
+};
+
+class BadTableTest : public testing::TestWithParam<BadTable> {};
+
+TEST_P(BadTableTest, IsRefusedNamingFileAndLine) {
+    const BadTable& c = GetParam();
+    Problems problems;
+    EXPECT_FALSE(ParseSpectralCsv(c.text, "lamp.csv", c.use, problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].kind, ProblemKind::Input);
+    EXPECT_NE(problems[0].message.find("lamp.csv"), std::string::npos) << problems[0].message;
+    EXPECT_NE(problems[0].message.find(c.expected), std::string::npos) << problems[0].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BadTableTest,
+    testing::Values(
+        BadTable{"NotCsv", std::string("\x89PNG\0\0", 6), SpectralUse::Emission, "not a CSV"},
+        BadTable{"Negative", "wavelength_nm,relative_power_per_nm\n500,1\n600,-2\n",
+                 SpectralUse::Emission, "line 3: the value must not be negative"},
+        BadTable{"Unsorted", "wavelength_nm,alpha_per_cm\n# note\n700,1\n600,2\n",
+                 SpectralUse::Absorption, "line 4: the wavelengths must increase"},
+        BadTable{"Repeated", "wavelength_nm,alpha_per_cm\n700,1\n700,2\n", SpectralUse::Absorption,
+                 "700 is repeated"},
+        BadTable{"NaN", "wavelength_nm,reflectance\n700,nan\n", SpectralUse::Reflectance,
+                 "line 2: the value must be a finite number"},
+        BadTable{"UnitThatDoesNotFit", "wavelength_nm,reflectance\n700,0.9\n",
+                 SpectralUse::Absorption, "alpha_per_cm, alpha_per_mm or alpha_per_m"},
+        BadTable{"ReflectanceAboveOne", "wavelength_nm,reflectance\n700,1.2\n",
+                 SpectralUse::Reflectance, "at most 1"},
+        BadTable{"NoRows", "wavelength_nm,alpha_per_m\n", SpectralUse::Absorption, "no rows"},
+        BadTable{"ThreeFields", "wavelength_nm,alpha_per_m\n500,1,2\n", SpectralUse::Absorption,
+                 "line 2: a row must be two numbers"}),
+    [](const testing::TestParamInfo<BadTable>& info) { return info.param.name; });
+
+TEST(SpectralTableTest, InterpolatesLinearlyAndKeepsRowsExact) {
+    Problems problems;
+    const auto table =
+        ParseSpectralCsv("# a comment\r\nwavelength_nm,alpha_per_mm\r\n500,0.1\r\n700,0.3\r\n",
+                         "t.csv", SpectralUse::Absorption, problems);
+    ASSERT_TRUE(table) << JoinedMessages(problems);
+    EXPECT_EQ(SpectralAt(*table, 500), 0.1);
+    EXPECT_EQ(SpectralAt(*table, 700), 0.3);
+    EXPECT_NEAR(SpectralAt(*table, 550), 0.15, 1e-15);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing wavelengths
+
+TEST(WavelengthSamplerTest, DrawsADensityAndLinesByTheirPower) {
+    // a density rising linearly from 0 at 400 nm to 1 at 600 nm, and a line holding as much
+    // power as the continuum: half the draws are the line, the rest follow the ramp
+    LampSpectrum spectrum;
+    spectrum.greybody.reset();
+    SpectralTable ramp{"", SpectralColumn::RelativePowerPerNm, {400, 600}, {0, 1}};
+    spectrum.table = ramp;
+    const WavelengthSampler density(spectrum);
+    EXPECT_EQ(density.ContinuumShare(), 1);
+    // the ramp's cumulative share at x nm is ((x - 400) / 200)^2
+    for (double u : {0.0, 0.25, 0.5, 0.81}) {
+        EXPECT_NEAR(density.Draw(u), 400 + 200 * std::sqrt(u), 1e-9) << u;
+    }
+    LampSpectrum lines;
+    lines.table = SpectralTable{"", SpectralColumn::RelativePower, {500, 800}, {1, 3}};
+    const WavelengthSampler two(lines);
+    EXPECT_EQ(two.Draw(0.1), 500);
+    EXPECT_EQ(two.Draw(0.3), 800);
+    EXPECT_EQ(two.LineShare()[1], 0.75);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs with spectra
+
+AnalysisOptions RunOf(long long rays, std::uint64_t seed = 3) {
+    AnalysisOptions o;
+    o.rays = rays;
+    o.seed = seed;
+    o.threads = 2;
+    return o;
+}
+
+// The default cavity with a dielectric rod, its lamp emitting `lines` (nm, relative power) and
+// its rod absorbing `alpha` per mm at each line.
+Scene LineScene(const std::vector<double>& nm, const std::vector<double>& power,
+                const std::vector<double>& alpha) {
+    Scene s = DefaultScene();
+    s.rods[0].model = RodModel::Dielectric;
+    LampSpectrum spectrum;
+    spectrum.table = SpectralTable{"", SpectralColumn::RelativePower, nm, power};
+    s.lamps[0].spectrum = spectrum;
+    std::vector<double> rows = nm;
+    std::vector<double> values = alpha;
+    rows.insert(rows.begin(), nm.front() - 10); // the table reaches past the lines
+    values.insert(values.begin(), alpha.front());
+    rows.push_back(nm.back() + 10);
+    values.push_back(alpha.back());
+    s.rods[0].absorption.table =
+        SpectralTable{"", SpectralColumn::AlphaPerMm, std::move(rows), std::move(values)};
+    return s;
+}
+
+Scene GreyScene(double alpha) {
+    Scene s = DefaultScene();
+    s.rods[0].model = RodModel::Dielectric;
+    s.rods[0].absorption = alpha;
+    return s;
+}
+
+TEST(SpectralRunTest, OneWavelengthGivesTheGreyRunToTheLastDigit) {
+    const AnalysisResult grey = AnalyseScene(GreyScene(0.25), RunOf(200'000));
+    const AnalysisResult line = AnalyseScene(LineScene({808}, {1}, {0.25}), RunOf(200'000));
+    EXPECT_EQ(line.fractions.rod.value, grey.fractions.rod.value);
+    EXPECT_EQ(line.fractions.wall.value, grey.fractions.wall.value);
+    EXPECT_EQ(line.fractions.caps.value, grey.fractions.caps.value);
+    EXPECT_EQ(line.rodMap.map, grey.rodMap.map);
+    ASSERT_EQ(line.spectrum.edgesNm.size(), static_cast<std::size_t>(kSpectrumBins) + 1);
+}
+
+TEST(SpectralRunTest, TwoLinesGiveThePowerWeightedMixOfGreyRuns) {
+    // a quarter of the power at 750 nm absorbed 0.4 per mm, the rest at 880 nm 0.02 per mm
+    const AnalysisResult strong = AnalyseScene(GreyScene(0.4), RunOf(400'000, 11));
+    const AnalysisResult weak = AnalyseScene(GreyScene(0.02), RunOf(400'000, 12));
+    const AnalysisResult mixed =
+        AnalyseScene(LineScene({750, 880}, {1, 3}, {0.4, 0.02}), RunOf(400'000, 13));
+    const double expected = 0.25 * strong.fractions.rod.value + 0.75 * weak.fractions.rod.value;
+    const double error = std::hypot(StandardError(mixed.fractions.rod),
+                                    0.25 * StandardError(strong.fractions.rod),
+                                    0.75 * StandardError(weak.fractions.rod));
+    EXPECT_NEAR(mixed.fractions.rod.value, expected, 4 * error);
+    // the absorbed spectrum holds the rod's whole absorption
+    double absorbed = 0;
+    for (std::size_t b = 0; b < mixed.spectrum.rodsAbsorbed[0].size(); ++b) {
+        absorbed += mixed.spectrum.rodsAbsorbed[0][b] *
+                    (mixed.spectrum.edgesNm[b + 1] - mixed.spectrum.edgesNm[b]);
+    }
+    EXPECT_NEAR(absorbed, mixed.fractions.rod.value, 1e-9);
+}
+
+TEST(SpectralRunTest, WattsBalance) {
+    Scene s = LineScene({750, 880}, {1, 3}, {0.4, 0.02});
+    s.lamps[0].electricalPower = 2000;
+    s.lamps[0].radiativeEfficiency = 0.5;
+    const AnalysisResult r = AnalyseScene(s, RunOf(100'000));
+    ASSERT_TRUE(r.power);
+    EXPECT_EQ(r.power->electricalW, 2000);
+    EXPECT_EQ(r.power->emittedW, 1000);
+    const PowerFractions& f = r.fractions;
+    const double sum = f.rod.value + f.lamp.value + f.wall.value + f.caps.value + f.tubes.value +
+                       f.escaped.value + f.limit.value;
+    EXPECT_NEAR(sum * r.power->emittedW, r.power->emittedW, 1e-9);
+    EXPECT_NEAR(r.power->rodsW[0].value, f.rod.value * 1000, 1e-9);
+    // W/cm^3: the rod's watts over its volume, radius 0.25 cm and height 2.3 cm
+    EXPECT_NEAR(r.power->rodsDensityWPerCm3[0],
+                r.power->rodsW[0].value / (M_PI * 0.25 * 0.25 * 2.3), 1e-9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes with spectra, read and refused
+
+class SpectralSceneFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("orvane_spectra_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        Write("alpha.csv", "# Nd doping: example\nwavelength_nm,alpha_per_cm\n300,1\n1200,2\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name) << text;
+    }
+    std::string Scene(const std::string& lamp, const std::string& absorption) {
+        return R"({"version": 1, "height": 23, "caps": {"reflectance": 0.7},
+            "wall": {"shape": "ellipse", "a": 10.71, "b": 9.471, "reflectance": 0.7},
+            "lamps": [{"x": 5, "y": 0, "radius": 2)" +
+               lamp + R"(}], "rods": [{"x": -5, "y": 0, "radius": 2.5, "model": "dielectric",
+            "index": 1.82, "absorption": )" +
+               absorption + "}]}";
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(SpectralSceneFileTest, TablesAreReadBesideTheSceneAndWrittenBack) {
+    Write("scene.json",
+          Scene(R"(, "spectrum": {"greybody": {"temperature": 9000, "emissivity": 0.8,
+                  "from": 400, "to": 1100}}, "transmission": "kirchhoff",
+                  "electrical_power": 1500, "radiative_efficiency": 0.55)",
+                R"({"table": "alpha.csv"})"));
+    const SceneReading reading = ReadSceneFile((folder_ / "scene.json").string());
+    ASSERT_TRUE(reading.scene) << JoinedMessages(reading.problems);
+    const auto& table = reading.scene->rods[0].absorption.table;
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->value, (std::vector<double>{1, 2}));
+    EXPECT_TRUE(reading.scene->lamps[0].transmission.kirchhoff);
+    // written elsewhere, the table is named relative to the new file, and reads back the same
+    std::filesystem::create_directories(folder_ / "out");
+    std::string problem;
+    ASSERT_TRUE(WriteSceneFile((folder_ / "out" / "copy.json").string(), *reading.scene, problem))
+        << problem;
+    const SceneReading again = ReadSceneFile((folder_ / "out" / "copy.json").string());
+    ASSERT_TRUE(again.scene) << JoinedMessages(again.problems);
+    EXPECT_EQ(*again.scene, *reading.scene);
+}
+
+struct BadSpectralScene {
+    const char* name;
+    const char* lamp;
+    const char* absorption;
+    const char* expected;
+};
+
+class BadSpectralSceneTest : public SpectralSceneFileTest,
+                             public testing::WithParamInterface<BadSpectralScene> {};
+
+TEST_P(BadSpectralSceneTest, IsRefusedBeforeTracing) {
+    const BadSpectralScene& c = GetParam();
+    Write("bad.csv", "wavelength_nm,alpha_per_cm\n500,1\n400,2\n");
+    Write("scene.json", Scene(c.lamp, c.absorption));
+    const SceneReading reading = ReadSceneFile((folder_ / "scene.json").string());
+    EXPECT_FALSE(reading.scene);
+    EXPECT_NE(JoinedMessages(reading.problems).find(c.expected), std::string::npos)
+        << JoinedMessages(reading.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, BadSpectralSceneTest,
+    testing::Values(
+        BadSpectralScene{"NoOverlap",
+                         R"(, "spectrum": {"greybody": {"temperature": 6000, "emissivity": 1,
+                            "from": 1300, "to": 1500}})",
+                         R"({"table": "alpha.csv"})", "covers 300 to 1200 nm"},
+        BadSpectralScene{"TableWithoutSpectra", "", R"({"table": "alpha.csv"})",
+                         "every lamp needs a spectrum"},
+        BadSpectralScene{"BadFileNamesItsLine",
+                         R"(, "spectrum": {"greybody": {"temperature": 6000, "emissivity": 1,
+                            "from": 400, "to": 500}})",
+                         R"({"table": "bad.csv"})", "bad.csv, line 3"},
+        BadSpectralScene{"MissingFile",
+                         R"(, "spectrum": {"greybody": {"temperature": 6000, "emissivity": 1,
+                            "from": 400, "to": 500}})",
+                         R"({"table": "none.csv"})", "cannot read the table"},
+        BadSpectralScene{"KirchhoffWithoutGreybody", R"(, "transmission": "kirchhoff")", "0.1",
+                         "needs the lamp's spectrum to be a greybody"},
+        BadSpectralScene{"PowerWithoutEfficiency", R"(, "electrical_power": 100)", "0.1",
+                         "give both"}),
+    [](const testing::TestParamInfo<BadSpectralScene>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The map's spread without the bias of noise
+
+// The default dielectric cavity's cv, converged.
+constexpr double kConvergedCv = 0.459;
+
+// The default cavity with its dielectric rod, as the classic window gives it.
+Scene DefaultDielectric() {
+    AnalysisOptions o;
+    o.rod = RodModel::Dielectric;
+    return ClassicScene(testcav::DefaultCavity(), false, o);
+}
+
+TEST(MapSpreadTest, CvAtHalfAMillionRaysIsWithinFiveThousandths) {
+    for (std::uint64_t seed : {1, 2}) {
+        const AnalysisResult r = AnalyseScene(DefaultDielectric(), RunOf(500'000, seed));
+        EXPECT_NEAR(r.uniformity.cv, kConvergedCv, 0.005) << "seed " << seed;
+        EXPECT_EQ(r.uniformityOf, "absorption");
+    }
+}
+
+TEST(MapSpreadTest, CvAtFiftyThousandRaysIsUnbiasedAndItsHalfWidthCovers) {
+    double mean = 0;
+    int covered = 0;
+    const int seeds = 20;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const AnalysisResult r = AnalyseScene(DefaultDielectric(), RunOf(50'000, seed));
+        mean += r.uniformity.cv / seeds;
+        covered += std::fabs(r.uniformity.cv - kConvergedCv) <= r.uniformity.cvHalfWidth;
+    }
+    EXPECT_NEAR(mean, kConvergedCv, 0.003);
+    EXPECT_GE(covered, 17);
+}
+
+TEST(MapSpreadTest, ABlackRodsFigureIsItsArrival) {
+    const AnalysisResult r = AnalyseScene(DefaultScene(), RunOf(20'000));
+    EXPECT_EQ(r.uniformityOf, "arrival");
+    EXPECT_EQ(r.uniformity.cv, r.rodMap.arrivalUniformity.cv);
+}
+
+} // namespace
