@@ -99,6 +99,62 @@ void PossibleFates(const Scene& scene, bool possible[kFates]) {
     possible[kLimit] = true;
 }
 
+// Each rod's heat in watts, and its temperature and lens from the heat's radial profile.
+void RodThermals(const TracedScene& scene, const TallySums& total, AnalysisResult& result) {
+    const Scene& given = scene.scene;
+    result.thermal.assign(given.rods.size(), std::nullopt);
+    if (!result.power) {
+        return;
+    }
+    PowerFigures& p = *result.power;
+    p.rodsHeatW.assign(given.rods.size(), Estimate{});
+    const double cm = UnitCm(given.unit);
+    for (std::size_t r = 0; r < given.rods.size(); ++r) {
+        const auto& spec = given.rods[r].thermal;
+        if (!spec) {
+            continue;
+        }
+        // Step: the heat: a fixed share of the absorbed watts, or summed ray by ray
+        const Estimate heat = spec->heatFraction
+                                  ? Estimate{p.rodsW[r].value * *spec->heatFraction,
+                                             p.rodsW[r].halfWidth * *spec->heatFraction}
+                                  : MeanOf(total, scene.layout.Heat(static_cast<int>(r)));
+        p.rodsHeatW[r] = spec->heatFraction
+                             ? heat
+                             : Estimate{heat.value * p.emittedW, heat.halfWidth * p.emittedW};
+
+        // Step: the load: the heat's rings as points at their middles, flat to axis and rim
+        const RodMapFigures& map = result.rodMaps[r];
+        RodHeatLoad load;
+        load.radiusCm = given.rods[r].radius * cm;
+        load.lengthCm = given.height * cm;
+        load.heatW = p.rodsHeatW[r].value;
+        const std::vector<double>& rings = map.heatRadialProfile;
+        if (!rings.empty()) {
+            const double n = static_cast<double>(rings.size());
+            load.profileRadiusCm.push_back(0);
+            load.profileRelativeHeat.push_back(rings.front());
+            for (std::size_t k = 0; k < rings.size(); ++k) {
+                load.profileRadiusCm.push_back((static_cast<double>(k) + 0.5) / n * load.radiusCm);
+                load.profileRelativeHeat.push_back(rings[k]);
+            }
+            load.profileRadiusCm.push_back(load.radiusCm);
+            load.profileRelativeHeat.push_back(rings.back());
+        }
+        ThermalMaterial material = spec->constants;
+        if (!spec->material.empty()) {
+            material = Overlaid(BuiltInMaterial(spec->material).value_or(ThermalMaterial{}),
+                                spec->constants);
+        }
+        load.material = material;
+        load.coolantC = spec->coolantC;
+        load.filmWPerCm2K = spec->filmWPerCm2K;
+        if (load.heatW > 0) {
+            result.thermal[r] = SolveRodThermal(load);
+        }
+    }
+}
+
 // The spectra and the watts of a run.
 void SpectralFigures(const TracedScene& scene, const TallySums& total, const SpectrumBins& bins,
                      AnalysisResult& result) {
@@ -136,6 +192,7 @@ void SpectralFigures(const TracedScene& scene, const TallySums& total, const Spe
         }
         result.power = p;
     }
+    RodThermals(scene, total, result);
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) {

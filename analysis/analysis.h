@@ -20,6 +20,7 @@
 #include "cavity/cavity_state.h"
 #include "scene/problem.h"
 #include "scene/scene.h"
+#include "thermal/rod_thermal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -117,6 +118,8 @@ struct PowerFigures {
     std::vector<Estimate> rodsW; ///< absorbed in each rod
     /// Each rod's mean absorbed power density, W/cm^3 (its absorbed watts over its volume).
     std::vector<double> rodsDensityWPerCm3;
+    /// The heat deposited in each rod with heat figures (0 for the others).
+    std::vector<Estimate> rodsHeatW;
 };
 
 /// The figures of one analysis.
@@ -147,6 +150,9 @@ struct AnalysisResult {
     SpectrumFigures spectrum;
     /// Watts (lamps with electrical powers).
     std::optional<PowerFigures> power;
+    /// Each rod's temperature and thermal lens from its heat and its radial heat profile, for
+    /// the rods with heat figures ("thermal" in the scene); empty for the others.
+    std::vector<std::optional<RodThermal>> thermal;
     long long rays = 0; ///< rays traced
     std::uint64_t seed = 0;
     int threads = 0; ///< threads used

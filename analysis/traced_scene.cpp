@@ -60,6 +60,21 @@ TracedScene TraceScene(const Scene& scene) {
         t.sites.push_back(s);
     }
 
+    // Step: the rods' heat shares; a share that depends on the wavelength gets its own slot
+    t.heatShares.assign(scene.rods.size(), std::nullopt);
+    for (std::size_t i = 0; i < scene.rods.size(); ++i) {
+        if (const auto& thermal = scene.rods[i].thermal) {
+            TracedScene::HeatShare h;
+            h.fixed = thermal->heatFraction;
+            h.laserNm = thermal->laserWavelengthNm.value_or(0);
+            h.nonradiative = thermal->nonradiativeShare.value_or(0);
+            t.heatShares[i] = h;
+            if (!h.fixed) {
+                t.layout.heats = t.layout.rods;
+            }
+        }
+    }
+
     // Step: the tubes around them
     for (std::size_t k = 0; k < scene.tubes.size(); ++k) {
         const TubeSpec& tube = scene.tubes[k];

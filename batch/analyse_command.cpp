@@ -166,6 +166,93 @@ QJsonObject UniformityJson(const Uniformity& u, const char* of) {
             {"cell_noise", u.cellNoise}};
 }
 
+// The watts ("power": emitted and each rod's absorbed, null without electrical powers).
+QJsonValue PowerJson(const AnalysisResult& r) {
+    if (!r.power) {
+        return QJsonValue::Null;
+    }
+    const PowerFigures& p = *r.power;
+    QJsonArray rodsW;
+    QJsonArray halfWidths;
+    for (const Estimate& e : p.rodsW) {
+        rodsW.append(e.value);
+        halfWidths.append(e.halfWidth);
+    }
+    return QJsonObject{{"electrical_w", p.electricalW},
+                       {"emitted_w", p.emittedW},
+                       {"rods_w", rodsW},
+                       {"rods_w_half_width", halfWidths},
+                       {"rods_density_w_per_cm3", ArrayJson(p.rodsDensityWPerCm3)}};
+}
+
+// The spectra (null without lamp spectra): bin edges, emitted and each rod's absorbed power
+// per nm over the emitted power.
+QJsonValue SpectrumJson(const AnalysisResult& r) {
+    const SpectrumFigures& s = r.spectrum;
+    if (s.edgesNm.empty()) {
+        return QJsonValue::Null;
+    }
+    QJsonArray rods;
+    for (const std::vector<double>& absorbed : s.rodsAbsorbed) {
+        rods.append(ArrayJson(absorbed));
+    }
+    return QJsonObject{{"edges_nm", ArrayJson(s.edgesNm)},
+                       {"emitted_per_nm", ArrayJson(s.emitted)},
+                       {"rods_absorbed_per_nm", rods}};
+}
+
+// A figure that may be missing or infinite: null then.
+QJsonValue Figure(std::optional<double> value) {
+    return value && std::isfinite(*value) ? QJsonValue(*value) : QJsonValue::Null;
+}
+
+// Each rod's temperature and lens (null for a rod without heat figures).
+QJsonArray ThermalJson(const AnalysisResult& r) {
+    QJsonArray rods;
+    for (std::size_t i = 0; i < r.thermal.size(); ++i) {
+        if (!r.thermal[i]) {
+            rods.append(QJsonValue::Null);
+            continue;
+        }
+        const RodThermal& t = *r.thermal[i];
+        const auto focal = [](const std::optional<ThermalLens>& lens) {
+            return lens ? Figure(lens->fit.FocalCm()) : QJsonValue(QJsonValue::Null);
+        };
+        const Estimate heat = r.power ? r.power->rodsHeatW[i] : Estimate{};
+        rods.append(QJsonObject{
+            {"heat_w", heat.value},
+            {"heat_w_half_width", heat.halfWidth},
+            {"delta_t_k", t.deltaTK},
+            {"centre_c", t.centreC},
+            {"surface_c", t.surfaceC},
+            {"focal_dn_dt_cm", focal(t.dnDt)},
+            {"focal_radial_cm", focal(t.radial)},
+            {"focal_tangential_cm", focal(t.tangential)},
+            {"residual_rms_um", t.dnDt ? QJsonValue(t.dnDt->residualRmsUm) : QJsonValue::Null},
+            {"aperture_cm", t.apertureCm},
+            {"end_bulging_power_per_cm", Figure(t.endBulgingPowerPerCm)},
+            {"max_surface_stress_mpa", Figure(t.maxSurfaceStressMpa)},
+            {"fracture_limit_w_per_cm", Figure(t.fractureLimitWPerCm)},
+            {"fracture_margin", Figure(t.fractureMargin)},
+            {"radius_cm", ArrayJson(t.radiusCm)},
+            {"temperature_c", ArrayJson(t.temperatureC)},
+            {"opd_dn_dt_um", t.dnDt ? ArrayJson(t.dnDt->opdUm) : QJsonArray{}},
+        });
+    }
+    return rods;
+}
+
+// Each rod's profiles: radial (rings of equal width) and axial, normalised to mean 1.
+QJsonArray RodProfilesJson(const AnalysisResult& r) {
+    QJsonArray rods;
+    for (const RodMapFigures& m : r.rodMaps) {
+        rods.append(QJsonObject{{"radial_profile", ArrayJson(m.radialProfile)},
+                                {"heat_radial_profile", ArrayJson(m.heatRadialProfile)},
+                                {"axial_profile", ArrayJson(m.axialProfile)}});
+    }
+    return rods;
+}
+
 } // namespace
 
 QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,
@@ -216,7 +303,12 @@ QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QStr
         {"rod", rod},
         {"uniformity", UniformityJson(r.uniformity, dielectric ? "map" : "arrival")},
         {"radial_profile", ArrayJson(r.rodMap.radialProfile)},
+        {"axial_profile", ArrayJson(r.rodMap.axialProfile)},
         {"arrival", ArrayJson(r.rodMap.arrival)},
+        {"rod_profiles", RodProfilesJson(r)},
+        {"power", PowerJson(r)},
+        {"thermal", ThermalJson(r)},
+        {"spectrum", SpectrumJson(r)},
     };
 }
 

@@ -9,6 +9,7 @@
 // y across the cavity, z along it.
 
 #include "scene/spectrum.h"
+#include "thermal/material.h"
 
 #include <optional>
 #include <string>
@@ -80,6 +81,20 @@ struct LampSpec {
     friend bool operator==(const LampSpec&, const LampSpec&) = default;
 };
 
+/// How a rod heats and is cooled: its material, the share of what it absorbs that becomes
+/// heat (given, or from the laser's wavelength and the non-radiative share), the coolant.
+struct RodThermalSpec {
+    std::string material;     ///< a built-in material ("nd-yag"), or empty
+    ThermalMaterial constants; ///< given constants, over the built-in material's
+    std::optional<double> heatFraction;
+    std::optional<double> laserWavelengthNm;
+    std::optional<double> nonradiativeShare;
+    double coolantC = 20;
+    std::optional<double> filmWPerCm2K; ///< empty: the surface is at the coolant's temperature
+
+    friend bool operator==(const RodThermalSpec&, const RodThermalSpec&) = default;
+};
+
 /// A rod: an upright cylinder that absorbs.
 struct RodSpec {
     double x = 0;
@@ -90,6 +105,7 @@ struct RodSpec {
     /// Absorption coefficient alpha >= 0 per length (dielectric); a table's unit is its own.
     SpectralValue absorption = 0.1;
     RodEnds ends = RodEnds::Mirror;
+    std::optional<RodThermalSpec> thermal; ///< its heat and thermal lens, when wanted
 
     friend bool operator==(const RodSpec&, const RodSpec&) = default;
 };

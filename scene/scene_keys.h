@@ -21,6 +21,7 @@ template <class T>
 using KeyMember =
     std::variant<double T::*, int T::*, std::optional<double> T::*, std::vector<Point2> T::*,
                  SpectralValue T::*, LampTransmission T::*, std::optional<LampSpectrum> T::*,
+                 std::optional<RodThermalSpec> T::*,
                  LengthUnit T::*, Emission T::*, RodModel T::*, RodEnds T::*, WallShape T::*,
                  BodyKind T::*>;
 
@@ -183,6 +184,28 @@ inline constexpr Key<RodSpec> kRodKeys[] = {
     {"index", &RodSpec::index, KeyNeed::Depends, IsDielectric},
     {"absorption", &RodSpec::absorption, KeyNeed::Depends, IsDielectric},
     {"end_faces", &RodSpec::ends, KeyNeed::Optional},
+    {"thermal", &RodSpec::thermal, KeyNeed::Optional},
+};
+
+/// A rod's "thermal" object: "material" (a name or an object of kMaterialKeys) besides these.
+inline constexpr std::string_view kMaterialKey = "material";
+inline constexpr Key<RodThermalSpec> kThermalKeys[] = {
+    {"heat_fraction", &RodThermalSpec::heatFraction, KeyNeed::Optional},
+    {"laser_wavelength_nm", &RodThermalSpec::laserWavelengthNm, KeyNeed::Optional},
+    {"nonradiative_share", &RodThermalSpec::nonradiativeShare, KeyNeed::Optional},
+    {"coolant_temperature_c", &RodThermalSpec::coolantC, KeyNeed::Optional},
+    {"film_coefficient_w_per_cm2_k", &RodThermalSpec::filmWPerCm2K, KeyNeed::Optional},
+};
+inline constexpr Key<ThermalMaterial> kMaterialKeys[] = {
+    {"conductivity", &ThermalMaterial::conductivity, KeyNeed::Optional},
+    {"dn_dt", &ThermalMaterial::dnDt, KeyNeed::Optional},
+    {"expansion", &ThermalMaterial::expansion, KeyNeed::Optional},
+    {"index", &ThermalMaterial::index, KeyNeed::Optional},
+    {"c_r", &ThermalMaterial::cR, KeyNeed::Optional},
+    {"c_theta", &ThermalMaterial::cTheta, KeyNeed::Optional},
+    {"poisson", &ThermalMaterial::poisson, KeyNeed::Optional},
+    {"young_gpa", &ThermalMaterial::youngGpa, KeyNeed::Optional},
+    {"shock", &ThermalMaterial::shock, KeyNeed::Optional},
 };
 
 inline constexpr Key<TubeSpec> kTubeKeys[] = {

@@ -219,6 +219,27 @@ class Reader {
         return read;
     }
 
+    bool Read(const Json& value, const std::string& path, std::optional<RodThermalSpec>& out) {
+        const std::size_t before = problems_.size();
+        RodThermalSpec thermal;
+        constexpr std::string_view extra[] = {kMaterialKey};
+        ReadObject<RodThermalSpec>(value, path, kThermalKeys, thermal, extra);
+        if (value.is_object()) {
+            if (const auto material = value.find(std::string(kMaterialKey)); material != value.end()) {
+                const std::string where = JoinPath(path, kMaterialKey);
+                if (material->is_string()) {
+                    thermal.material = material->get<std::string>();
+                } else if (material->is_object()) {
+                    ReadObject<ThermalMaterial>(*material, where, kMaterialKeys, thermal.constants);
+                } else {
+                    Refuse(where + " must be a material's name or an object of its constants");
+                }
+            }
+        }
+        out = thermal;
+        return problems_.size() == before;
+    }
+
     template <class E>
     requires std::is_enum_v<E>
     bool Read(const Json& value, const std::string& path, E& out) {

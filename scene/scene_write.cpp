@@ -75,6 +75,17 @@ struct Writer {
         return json;
     }
 
+    Json Value(const RodThermalSpec& thermal) const {
+        Json json = Json::object();
+        if (!thermal.material.empty()) {
+            json[std::string(kMaterialKey)] = thermal.material;
+        } else {
+            json[std::string(kMaterialKey)] = Object<ThermalMaterial>(kMaterialKeys, thermal.constants);
+        }
+        AddKeys<RodThermalSpec>(json, kThermalKeys, thermal);
+        return json;
+    }
+
     template <class T> void AddKeys(Json& json, std::span<const Key<T>> keys, const T& object) const;
     template <class T> Json Object(std::span<const Key<T>> keys, const T& object) const {
         Json json = Json::object();
@@ -102,7 +113,8 @@ void Writer::AddKeys(Json& json, std::span<const Key<T>> keys, const T& object) 
                 const auto& value = object.*pointer;
                 using V = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<V, std::optional<double>> ||
-                              std::is_same_v<V, std::optional<LampSpectrum>>) {
+                              std::is_same_v<V, std::optional<LampSpectrum>> ||
+                              std::is_same_v<V, std::optional<RodThermalSpec>>) {
                     if (value) {
                         json[std::string(key.name)] = Value(*value);
                     }

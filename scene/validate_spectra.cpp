@@ -187,5 +187,61 @@ Problems SpectralProblems(const Scene& scene) {
         cover(scene.tubes[t].glassAbsorption, JoinPath(tube, "glass_absorption"));
         cover(scene.tubes[t].fillAbsorption, JoinPath(tube, "fill_absorption"));
     }
+
+    // Step: the rods' heat: a dielectric rod, watts to heat it, a share of the heat
+    for (std::size_t i = 0; i < scene.rods.size(); ++i) {
+        if (!scene.rods[i].thermal) {
+            continue;
+        }
+        const RodThermalSpec& t = *scene.rods[i].thermal;
+        const std::string where = JoinPath(JoinPath(kRodsKey, std::to_string(i)), "thermal");
+        if (scene.rods[i].model != RodModel::Dielectric) {
+            refuse(where + " needs a dielectric rod: a black rod has no heat inside it");
+        }
+        if (!electrical) {
+            refuse(where + " needs the lamps' electrical_power and radiative_efficiency, to give "
+                           "the heat in watts");
+        }
+        const bool byWavelength = t.laserWavelengthNm || t.nonradiativeShare;
+        if (t.heatFraction.has_value() == byWavelength) {
+            refuse(where + " needs either heat_fraction, or laser_wavelength_nm and "
+                           "nonradiative_share");
+        } else if (t.heatFraction && !(*t.heatFraction >= 0 && *t.heatFraction <= 1)) {
+            refuse(JoinPath(where, "heat_fraction") + " must be from 0 to 1 (it is " +
+                   Text(*t.heatFraction) + ")");
+        } else if (byWavelength) {
+            if (!t.laserWavelengthNm || !t.nonradiativeShare) {
+                refuse(where + ": laser_wavelength_nm and nonradiative_share go together");
+            } else if (!(*t.laserWavelengthNm > 0) ||
+                       !(*t.nonradiativeShare >= 0 && *t.nonradiativeShare <= 1)) {
+                refuse(where + ": laser_wavelength_nm must be greater than 0 and "
+                               "nonradiative_share from 0 to 1");
+            } else if (!spectra) {
+                refuse(where + ": a heat share from the laser's wavelength needs lamp spectra; "
+                               "give heat_fraction in a scene without them");
+            }
+        }
+        ThermalMaterial material = t.constants;
+        if (!t.material.empty()) {
+            const std::optional<ThermalMaterial> named = BuiltInMaterial(t.material);
+            if (!named) {
+                std::string names;
+                for (const std::string& name : BuiltInMaterialNames()) {
+                    names += (names.empty() ? "" : ", ") + name;
+                }
+                refuse(JoinPath(where, kMaterialKey) + ": unknown material \"" + t.material +
+                       "\" (the built-in ones are " + names + ")");
+            } else {
+                material = Overlaid(*named, t.constants);
+            }
+        }
+        if (!(material.conductivity && *material.conductivity > 0)) {
+            refuse(where + ": the material's conductivity must be given, greater than 0");
+        }
+        if (t.filmWPerCm2K && !(*t.filmWPerCm2K > 0)) {
+            refuse(JoinPath(where, "film_coefficient_w_per_cm2_k") +
+                   " must be greater than 0 (it is " + Text(*t.filmWPerCm2K) + ")");
+        }
+    }
     return problems;
 }

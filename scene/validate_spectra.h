@@ -2,7 +2,8 @@
 
 // What a scene's spectra and powers may not be: a lamp with a spectrum beside one without, a
 // greybody that cannot be, a table that does not cover the wavelengths the lamps emit, a table
-// in a scene whose lamps have no spectrum, an electrical power without its efficiency.
+// in a scene whose lamps have no spectrum, an electrical power without its efficiency, a rod's
+// heat that cannot be worked out.
 
 #include "scene/problem.h"
 #include "scene/scene.h"

@@ -8,6 +8,7 @@
 #include "analysis/analysis.h"
 #include "cavity/setup_run.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -23,7 +24,84 @@ py::dict UniformityDict(const Uniformity& u) {
     d["max_over_mean"] = u.maxOverMean;
     d["min_over_mean"] = u.minOverMean;
     d["cv"] = u.cv;
+    d["max_half_width"] = u.maxHalfWidth;
+    d["min_half_width"] = u.minHalfWidth;
+    d["cv_half_width"] = u.cvHalfWidth;
+    d["extreme_cells"] = u.extremeCells;
+    d["cell_noise"] = u.cellNoise;
     return d;
+}
+
+// A figure that may be missing or infinite: None then.
+py::object Figure(std::optional<double> value) {
+    return value && std::isfinite(*value) ? py::object(py::float_(*value)) : py::none();
+}
+
+// The watts, the spectra and each rod's temperature and lens, as arrays (None when absent).
+void AddPowerFigures(const AnalysisResult& r, py::dict& out) {
+    if (r.power) {
+        const PowerFigures& p = *r.power;
+        py::dict power;
+        power["electrical_w"] = p.electricalW;
+        power["emitted_w"] = p.emittedW;
+        std::vector<double> rodsW;
+        std::vector<double> halfWidths;
+        std::vector<double> heatW;
+        for (const Estimate& e : p.rodsW) {
+            rodsW.push_back(e.value);
+            halfWidths.push_back(e.halfWidth);
+        }
+        for (const Estimate& e : p.rodsHeatW) {
+            heatW.push_back(e.value);
+        }
+        power["rods_w"] = Array(rodsW);
+        power["rods_w_half_width"] = Array(halfWidths);
+        power["rods_heat_w"] = Array(heatW);
+        power["rods_density_w_per_cm3"] = Array(p.rodsDensityWPerCm3);
+        out["power"] = power;
+    } else {
+        out["power"] = py::none();
+    }
+    if (!r.spectrum.edgesNm.empty()) {
+        py::dict spectrum;
+        spectrum["edges_nm"] = Array(r.spectrum.edgesNm);
+        spectrum["emitted_per_nm"] = Array(r.spectrum.emitted);
+        py::list rods;
+        for (const std::vector<double>& absorbed : r.spectrum.rodsAbsorbed) {
+            rods.append(Array(absorbed));
+        }
+        spectrum["rods_absorbed_per_nm"] = rods;
+        out["spectrum"] = spectrum;
+    } else {
+        out["spectrum"] = py::none();
+    }
+    py::list thermal;
+    for (const std::optional<RodThermal>& t : r.thermal) {
+        if (!t) {
+            thermal.append(py::none());
+            continue;
+        }
+        py::dict d;
+        const auto focal = [](const std::optional<ThermalLens>& lens) {
+            return lens ? Figure(lens->fit.FocalCm()) : py::none();
+        };
+        d["delta_t_k"] = t->deltaTK;
+        d["centre_c"] = t->centreC;
+        d["surface_c"] = t->surfaceC;
+        d["focal_dn_dt_cm"] = focal(t->dnDt);
+        d["focal_radial_cm"] = focal(t->radial);
+        d["focal_tangential_cm"] = focal(t->tangential);
+        d["fracture_limit_w_per_cm"] = Figure(t->fractureLimitWPerCm);
+        d["fracture_margin"] = Figure(t->fractureMargin);
+        d["max_surface_stress_mpa"] = Figure(t->maxSurfaceStressMpa);
+        d["radius_cm"] = Array(t->radiusCm);
+        d["temperature_c"] = Array(t->temperatureC);
+        if (t->dnDt) {
+            d["opd_dn_dt_um"] = Array(t->dnDt->opdUm);
+        }
+        thermal.append(d);
+    }
+    out["thermal"] = thermal;
 }
 
 } // namespace
@@ -42,6 +120,8 @@ py::dict AnalysisFiguresDict(const AnalysisResult& r) {
     out["cell_in_disk"] = hasMap ? py::object(Array(m.cellInDisk, side, side)) : py::none();
     out["radial_profile"] = Array(m.radialProfile);
     out["arrival"] = Array(m.arrival);
+    out["axial_profile"] = Array(m.axialProfile);
+    AddPowerFigures(r, out);
     out["map_uniformity"] = UniformityDict(m.mapUniformity);
     out["arrival_uniformity"] = UniformityDict(m.arrivalUniformity);
 

@@ -46,7 +46,7 @@ Scene DefaultScene() {
     scene.wall = {WallShape::Ellipse, 10.71, 9.471, {}, 0.7, 0};
     scene.apertureX = -kFocus;
     scene.lamps = {{kFocus, 0, 2, 1, Emission::Lambert, 0, {}, {}, {}}};
-    scene.rods = {{-kFocus, 0, 2.5, RodModel::Dielectric, 1.82, 0.1, RodEnds::Mirror}};
+    scene.rods = {{-kFocus, 0, 2.5, RodModel::Dielectric, 1.82, 0.1, RodEnds::Mirror, {}}};
     return scene;
 }
 
@@ -69,8 +69,8 @@ Scene FullScene() {
     scene.apertureX = -20;
     scene.lamps = {{10, 0, 2, 1, Emission::Isotropic, 0.3, {}, {}, {}},
                    {10, 12, 1.5, 2.5, Emission::Volume, 0.8, {}, {}, {}}};
-    scene.rods = {{-10, 0, 3, RodModel::Dielectric, 1.5, 0.3, RodEnds::Polished},
-                  {-10, 12, 2, RodModel::Black, 1.7, 0.05, RodEnds::Mirror}};
+    scene.rods = {{-10, 0, 3, RodModel::Dielectric, 1.5, 0.3, RodEnds::Polished, {}},
+                  {-10, 12, 2, RodModel::Black, 1.7, 0.05, RodEnds::Mirror, {}}};
     scene.tubes = {{BodyKind::Rod, 0, 3.5, 4, 1.47, 0.01, 1.34, 0.02},
                    {BodyKind::Lamp, 1, 2, 2.5, 1.46, 0, 1.33, 0}};
     return scene;
@@ -96,7 +96,7 @@ TEST(SceneFileTest, AbsentOptionalKeysKeepTheDefaults) {
     EXPECT_FALSE(scene.apertureX.has_value());
     EXPECT_EQ(scene.wall.diffuse, 0);
     EXPECT_EQ(scene.lamps[0], (LampSpec{5, 0, 1, 1, Emission::Lambert, 0, {}, {}, {}}));
-    EXPECT_EQ(scene.rods[0], (RodSpec{-5, 0, 1, RodModel::Black, 1.82, 0.1, RodEnds::Mirror}));
+    EXPECT_EQ(scene.rods[0], (RodSpec{-5, 0, 1, RodModel::Black, 1.82, 0.1, RodEnds::Mirror, {}}));
     EXPECT_TRUE(scene.tubes.empty());
 }
 

@@ -187,6 +187,40 @@ TEST(SpectralRunTest, WattsBalance) {
                 r.power->rodsW[0].value / (M_PI * 0.25 * 0.25 * 2.3), 1e-9);
 }
 
+TEST(SpectralRunTest, HeatAndTheThermalLensFollowTheAbsorbedWatts) {
+    // a given heat fraction, and a heat share from the laser's wavelength: at 750 nm with
+    // lambda_L 1064 nm and s = 0.1, h = 1 - 0.9 x 750 / 1064; at 880 nm, 1 - 0.9 x 880 / 1064
+    Scene s = LineScene({750, 880}, {1, 3}, {0.4, 0.02});
+    s.lamps[0].electricalPower = 2000;
+    s.lamps[0].radiativeEfficiency = 0.5;
+    RodThermalSpec thermal;
+    thermal.material = "nd-yag";
+    thermal.heatFraction = 0.3;
+    s.rods[0].thermal = thermal;
+    const AnalysisResult fixed = AnalyseScene(s, RunOf(100'000));
+    ASSERT_TRUE(fixed.thermal[0]);
+    EXPECT_NEAR(fixed.power->rodsHeatW[0].value, 0.3 * fixed.power->rodsW[0].value, 1e-9);
+    // about uniform heat: Delta T near P / (4 pi K L), K = 0.14 W/(cm K), L = 2.3 cm
+    const double uniform = fixed.power->rodsHeatW[0].value / (4 * M_PI * 0.14 * 2.3);
+    EXPECT_NEAR(fixed.thermal[0]->deltaTK, uniform, 0.5 * uniform);
+    EXPECT_GT(fixed.thermal[0]->dnDt->fit.FocalCm(), 0);
+
+    thermal.heatFraction.reset();
+    thermal.laserWavelengthNm = 1064;
+    thermal.nonradiativeShare = 0.1;
+    s.rods[0].thermal = thermal;
+    const AnalysisResult byLine = AnalyseScene(s, RunOf(100'000));
+    const std::vector<double>& absorbed = byLine.spectrum.rodsAbsorbed[0];
+    const std::vector<double>& edges = byLine.spectrum.edgesNm;
+    double heat = 0;
+    for (std::size_t b = 0; b < absorbed.size(); ++b) {
+        const double middle = 0.5 * (edges[b] + edges[b + 1]);
+        const double nm = middle < 815 ? 750 : 880; // the bins hold the two lines
+        heat += absorbed[b] * (edges[b + 1] - edges[b]) * (1 - 0.9 * nm / 1064);
+    }
+    EXPECT_NEAR(byLine.power->rodsHeatW[0].value, heat * byLine.power->emittedW, 1e-6);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scenes with spectra, read and refused
 

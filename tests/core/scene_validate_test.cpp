@@ -4,6 +4,7 @@
 #include "scene/polygon_check.h"
 #include "scene/scene_file.h"
 #include "scene/validate.h"
+#include "tests/support/scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ Scene DefaultScene() {
     scene.wall = {WallShape::Ellipse, 10.71, 9.471, {}, 0.7, 0};
     scene.apertureX = -kFocus;
     scene.lamps = {{kFocus, 0, 2, 1, Emission::Lambert, 0, {}, {}, {}}};
-    scene.rods = {{-kFocus, 0, 2.5, RodModel::Dielectric, 1.82, 0.1, RodEnds::Mirror}};
+    scene.rods = {{-kFocus, 0, 2.5, RodModel::Dielectric, 1.82, 0.1, RodEnds::Mirror, {}}};
     return scene;
 }
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"TwoLampsTwoRods",
                   [](Scene& s) {
                       s.lamps.push_back({5, 4.5, 1, 1, Emission::Isotropic, 0, {}, {}, {}});
-                      s.rods.push_back({-5, -5, 1, RodModel::Black});
+                      s.rods.push_back(testscene::Rod(-5, -5, 1));
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
