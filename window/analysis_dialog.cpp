@@ -428,11 +428,12 @@ void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& 
     }
     uniformityOf_->setText(dielectric ? QStringLiteral("Uniformity of the map")
                                       : QStringLiteral("Uniformity of the arrival by angle"));
+    const Uniformity& u = r.uniformity;
     figures_.value(QStringLiteral("max/mean"))
-        ->setText(Text(FigureText(r.uniformity.maxOverMean, separator)));
+        ->setText(Text(EstimateText({u.maxOverMean, u.maxHalfWidth}, separator)));
     figures_.value(QStringLiteral("min/mean"))
-        ->setText(Text(FigureText(r.uniformity.minOverMean, separator)));
-    figures_.value(QStringLiteral("cv"))->setText(Text(FigureText(r.uniformity.cv, separator)));
+        ->setText(Text(EstimateText({u.minOverMean, u.minHalfWidth}, separator)));
+    figures_.value(QStringLiteral("cv"))->setText(Text(EstimateText({u.cv, u.cvHalfWidth}, separator)));
     figures_.value(QStringLiteral("rays"))->setText(IntToStr(r.rays));
     figures_.value(QStringLiteral("seed"))->setText(QString::number(r.seed));
     map_->setPixmap(QPixmap::fromImage(RodMapImage(r.rodMap, r.uniformity))

@@ -79,9 +79,32 @@ std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separato
         line("mean path in rod", EstimateText(r.dielectric.meanPath, separator));
         over = "map";
     }
-    line(over + " max/mean", FigureText(r.uniformity.maxOverMean, separator));
-    line(over + " min/mean", FigureText(r.uniformity.minOverMean, separator));
-    line(over + " cv", FigureText(r.uniformity.cv, separator));
+    const Uniformity& u = r.uniformity;
+    line(over + " max/mean", EstimateText({u.maxOverMean, u.maxHalfWidth}, separator));
+    line(over + " min/mean", EstimateText({u.minOverMean, u.minHalfWidth}, separator));
+    line(over + " cv", EstimateText({u.cv, u.cvHalfWidth}, separator));
+    if (r.power) {
+        const PowerFigures& p = *r.power;
+        line("emitted W", FigureText(p.emittedW, separator));
+        for (std::size_t i = 0; i < p.rodsW.size(); ++i) {
+            const std::string rod = "rod " + std::to_string(i);
+            line(rod + " W", EstimateText(p.rodsW[i], separator));
+            line(rod + " W/cm3", FigureText(p.rodsDensityWPerCm3[i], separator));
+            if (i < r.thermal.size() && r.thermal[i]) {
+                const RodThermal& t = *r.thermal[i];
+                line(rod + " heat W", EstimateText(p.rodsHeatW[i], separator));
+                line(rod + " delta T K", FigureText(t.deltaTK, separator));
+                if (t.radial && t.tangential) {
+                    line(rod + " focal radial cm", FigureText(t.radial->fit.FocalCm(), separator));
+                    line(rod + " focal tangential cm",
+                         FigureText(t.tangential->fit.FocalCm(), separator));
+                }
+                if (t.fractureMargin) {
+                    line(rod + " fracture margin", FigureText(*t.fractureMargin, separator));
+                }
+            }
+        }
+    }
     line("rays", std::to_string(r.rays));
     line("seed", std::to_string(r.seed));
     line("threads", std::to_string(r.threads));

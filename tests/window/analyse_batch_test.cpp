@@ -243,15 +243,16 @@ void AnalyseBatchTest::text() {
     const Run run = RunBatch(QStringList{"analyse", "--rod", "dielectric"} + kFewRays);
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    const QStringList named{"rod",         "lamp",           "wall",
-                            "caps",        "escaped",        "limit",
-                            "reached rod", "absorbed share", "mean path in rod"};
+    const QStringList named{"rod",          "lamp",           "wall",
+                            "caps",         "escaped",        "limit",
+                            "reached rod",  "absorbed share", "mean path in rod",
+                            "map max/mean", "map min/mean",   "map cv"};
     for (const QString& name : named) {
         const QStringList found = lines.filter(QRegularExpression(
             "^" + QRegularExpression::escape(name) + " = -?[0-9.e+-]+ \u00b1 [0-9.e+-]+$"));
         QVERIFY2(found.size() == 1, qPrintable(name + "\n" + run.out));
     }
-    for (const char* name : {"map max/mean", "map min/mean", "map cv", "rays"}) {
+    for (const char* name : {"rays"}) {
         QVERIFY2(!lines
                       .filter(QRegularExpression("^" + QRegularExpression::escape(name) +
                                                  " = [0-9.e+-]+$"))
