@@ -110,16 +110,16 @@ void RodThermals(const TracedScene& scene, const TallySums& total, AnalysisResul
     p.rodsHeatW.assign(given.rods.size(), Estimate{});
     const double cm = UnitCm(given.unit);
     for (std::size_t r = 0; r < given.rods.size(); ++r) {
-        const auto& spec = given.rods[r].thermal;
-        if (!spec) {
+        const auto& wanted = given.rods[r].thermal;
+        if (!wanted) {
             continue;
         }
         // Step: the heat: a fixed share of the absorbed watts, or summed ray by ray
-        const Estimate heat = spec->heatFraction
-                                  ? Estimate{p.rodsW[r].value * *spec->heatFraction,
-                                             p.rodsW[r].halfWidth * *spec->heatFraction}
+        const Estimate heat = wanted->heatFraction
+                                  ? Estimate{p.rodsW[r].value * *wanted->heatFraction,
+                                             p.rodsW[r].halfWidth * *wanted->heatFraction}
                                   : MeanOf(total, scene.layout.Heat(static_cast<int>(r)));
-        p.rodsHeatW[r] = spec->heatFraction
+        p.rodsHeatW[r] = wanted->heatFraction
                              ? heat
                              : Estimate{heat.value * p.emittedW, heat.halfWidth * p.emittedW};
 
@@ -141,14 +141,14 @@ void RodThermals(const TracedScene& scene, const TallySums& total, AnalysisResul
             load.profileRadiusCm.push_back(load.radiusCm);
             load.profileRelativeHeat.push_back(rings.back());
         }
-        ThermalMaterial material = spec->constants;
-        if (!spec->material.empty()) {
-            material = Overlaid(BuiltInMaterial(spec->material).value_or(ThermalMaterial{}),
-                                spec->constants);
+        ThermalMaterial material = wanted->constants;
+        if (!wanted->material.empty()) {
+            material = Overlaid(BuiltInMaterial(wanted->material).value_or(ThermalMaterial{}),
+                                wanted->constants);
         }
         load.material = material;
-        load.coolantC = spec->coolantC;
-        load.filmWPerCm2K = spec->filmWPerCm2K;
+        load.coolantC = wanted->coolantC;
+        load.filmWPerCm2K = wanted->filmWPerCm2K;
         if (load.heatW > 0) {
             result.thermal[r] = SolveRodThermal(load);
         }
