@@ -229,6 +229,26 @@ std::string OptionsProblem(const AnalysisOptions& o) {
     } else if (o.rays < 1 || o.rays > kMostRays) {
         return "the number of rays must be from 1 to " + std::to_string(kMostRays);
     }
+    if (o.lampPowerW.has_value() != o.radiativeEfficiency.has_value()) {
+        return "the lamp's electrical power and radiative efficiency go together; give both";
+    }
+    if (o.lampPowerW && !(*o.lampPowerW > 0 && std::isfinite(*o.lampPowerW))) {
+        return "the lamp's electrical power must be a number greater than 0 W";
+    }
+    if (o.radiativeEfficiency && !(*o.radiativeEfficiency > 0 && *o.radiativeEfficiency <= 1)) {
+        return "the radiative efficiency must be greater than 0 and at most 1";
+    }
+    if (o.heatFraction) {
+        if (!(*o.heatFraction >= 0 && *o.heatFraction <= 1)) {
+            return "the heat fraction must be from 0 to 1";
+        }
+        if (!o.lampPowerW || o.rod != RodModel::Dielectric) {
+            return "the heat fraction needs the lamp's electrical power and a dielectric rod";
+        }
+        if (!BuiltInMaterial(o.material)) {
+            return "unknown material \"" + o.material + "\"";
+        }
+    }
     if (o.threads < 0 || o.threads > 4096) {
         return "the number of threads must be from 0 (one per core) to 4096";
     }

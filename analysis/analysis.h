@@ -44,6 +44,13 @@ struct AnalysisOptions {
     RodModel rod = RodModel::Black;
     double rodIndex = 1.82;     ///< n >= 1 (dielectric)
     double rodAbsorption = 0.1; ///< alpha >= 0, per unit of the cavity's length (dielectric)
+    /// The classic lamp's electrical power (W) and radiative efficiency: figures in watts.
+    std::optional<double> lampPowerW;
+    std::optional<double> radiativeEfficiency;
+    /// The classic rod's heat: the share of what it absorbs that heats it, and its material
+    /// (with lampPowerW, a dielectric rod): its temperature and thermal lens.
+    std::optional<double> heatFraction;
+    std::string material = "nd-yag";
     long long rays = 1'000'000; ///< rays to trace, unless targetError is given
     /// When given, trace until the rod fraction's 95% half-width is at or below it, checked
     /// after 16, 32, 64, 128, 256 blocks and every 256 blocks after that, up to maxRays.

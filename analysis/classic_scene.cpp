@@ -17,6 +17,8 @@ Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& optio
     lamp.x = s.FocalHalf + s.SourceShift;
     lamp.radius = s.SourceRadius;
     lamp.emission = options.emission;
+    lamp.electricalPower = options.lampPowerW;
+    lamp.radiativeEfficiency = options.radiativeEfficiency;
     scene.lamps.push_back(lamp);
     RodSpec rod;
     rod.x = rodX;
@@ -24,6 +26,12 @@ Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& optio
     rod.model = options.rod;
     rod.index = options.rodIndex;
     rod.absorption = options.rodAbsorption;
+    if (options.heatFraction) {
+        RodThermalSpec thermal;
+        thermal.material = options.material;
+        thermal.heatFraction = options.heatFraction;
+        rod.thermal = thermal;
+    }
     scene.rods.push_back(rod);
     return scene;
 }
