@@ -30,9 +30,10 @@
 namespace {
 
 // The options that take a value, besides the fields.
-const std::string kValueOptions[] = {"--emission",       "--rod",     "--rod-index",
-                                     "--rod-absorption", "--rays",    "--error",
-                                     "--seed",           "--threads", "--map"};
+const std::string kValueOptions[] = {
+    "--emission", "--rod",        "--rod-index",    "--rod-absorption", "--lamp-power",
+    "--efficiency", "--heat-fraction", "--material", "--rays",          "--error",
+    "--seed",     "--threads",    "--map",          "--thermal-plot"};
 
 // The largest seed that a JSON number carries exactly.
 constexpr std::uint64_t kLargestSeed = 9007199254740992ULL; // 2^53
@@ -417,7 +418,8 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             return std::nullopt;
         }
         if (option == "--emission" || option == "--rod" || option == "--rod-index" ||
-            option == "--rod-absorption") {
+            option == "--rod-absorption" || option == "--lamp-power" || option == "--efficiency" ||
+            option == "--heat-fraction" || option == "--material") {
             classicOption = classicOption.empty() ? option : classicOption;
         }
         if (option == "--emission") {
@@ -437,6 +439,22 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             }
             (option == "--rod-index" ? o.rodIndex : o.rodAbsorption) = *v;
             impliesDielectric = true;
+        } else if (option == "--lamp-power" || option == "--efficiency" ||
+                   option == "--heat-fraction") {
+            const std::optional<double> v = Number(value);
+            if (!v) {
+                return bad("not a number");
+            }
+            (option == "--lamp-power"   ? o.lampPowerW
+             : option == "--efficiency" ? o.radiativeEfficiency
+                                        : o.heatFraction) = *v;
+        } else if (option == "--material") {
+            o.material = value;
+        } else if (option == "--thermal-plot") {
+            if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) {
+                return bad("the plot's file name must end in .png or .svg");
+            }
+            result.pictures.thermalPlot = value;
         } else if (option == "--rays") {
             const std::optional<long long> v = Count(value, kMostRays);
             if (!v) {
@@ -468,7 +486,7 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             if (!EndsWith(value, ".png") && !EndsWith(value, ".csv")) {
                 return bad("the map's file name must end in .png or .csv");
             }
-            result.map = value;
+            result.pictures.map = value;
         }
     }
 
@@ -553,8 +571,8 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
         PrintMessages(out, seam);
         out << AnalysisText(result, dielectric);
     }
-    if (args.map && !WriteMap(result, *args.map, err)) {
-        return 3;
+    if (const int written = WriteAnalysisPictures(result, scene, args.pictures, err); written != 0) {
+        return written;
     }
     if (args.screenshot && !WriteDialog(form, result, args, seam, err)) {
         return 3;

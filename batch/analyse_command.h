@@ -4,6 +4,7 @@
 // accepts from the given texts, printed as text or JSON, with the rod's map as PNG or CSV.
 
 #include "analysis/analysis.h"
+#include "batch/analysis_pictures.h"
 #include "scene/scene.h"
 #include "window/design_file.h"
 
@@ -25,7 +26,7 @@ struct AnalyseArgs {
     bool oval = false;
     bool json = false;
     AnalysisOptions options;
-    std::optional<std::string> map;        ///< a .png or .csv path
+    AnalysisPictures pictures;             ///< the map and plots asked for
     std::optional<Design> design;          ///< --design: typed first, the options given over it
     std::optional<std::string> saveDesign; ///< --save-design: the design typed
     std::optional<std::string> screenshot; ///< --screenshot: the analysis dialog as PNG

@@ -52,8 +52,8 @@ int RunSceneAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& er
     } else {
         out << AnalysisText(result, scene.rods.front().model == RodModel::Dielectric);
     }
-    if (args.map && !WriteAnalysisMap(result, *args.map, err)) {
-        return 3;
+    if (const int written = WriteAnalysisPictures(result, scene, args.pictures, err); written != 0) {
+        return written;
     }
     return 0;
 }

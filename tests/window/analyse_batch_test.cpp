@@ -90,6 +90,8 @@ class AnalyseBatchTest : public QObject {
     void mapFiles_data();
     void mapFiles();
     void unwritableMap();
+    void wattsAndLens();
+    void thermalPlotWithoutHeat();
     void sameOutputOnOneAndTwoThreads_data();
     void sameOutputOnOneAndTwoThreads();
 };
@@ -151,6 +153,21 @@ void AnalyseBatchTest::badOptions_data() {
     QTest::newRow("map of another kind") << QStringList{"--map", "map.txt"} << ".png or .csv";
     QTest::newRow("missing value") << QStringList{"--rays"} << "needs a value";
     QTest::newRow("unknown option") << QStringList{"--npnt", "8"} << "unknown option";
+    QTest::newRow("lamp power without efficiency")
+        << QStringList{"--lamp-power", "1500"} << "go together";
+    QTest::newRow("efficiency above 1")
+        << QStringList{"--lamp-power", "1500", "--efficiency", "1.5"} << "radiative efficiency";
+    QTest::newRow("heat without watts")
+        << QStringList{"--rod", "dielectric", "--heat-fraction", "0.3"} << "electrical power";
+    QTest::newRow("heat of a black rod")
+        << QStringList{"--lamp-power", "1500", "--efficiency", "0.5", "--heat-fraction", "0.3"}
+        << "dielectric rod";
+    QTest::newRow("unknown material")
+        << QStringList{"--rod",        "dielectric",   "--lamp-power", "1500", "--efficiency",
+                       "0.5",          "--heat-fraction", "0.3",        "--material", "glass"}
+        << "unknown material";
+    QTest::newRow("thermal plot of another kind")
+        << QStringList{"--thermal-plot", "lens.jpg"} << ".png or .svg";
 }
 
 // A clear message on stderr, exit status 2, and nothing traced (nothing on stdout).
@@ -319,6 +336,39 @@ void AnalyseBatchTest::unwritableMap() {
     QVERIFY(run.err.contains("cannot write"));
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+}
+
+// The lamp's watts give the rod's watts; its heat fraction the lens, in JSON and as a plot.
+void AnalyseBatchTest::wattsAndLens() {
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("lens.svg");
+    const Run run = RunBatch(QStringList{"analyse", "--json", "--rod", "dielectric",
+                                         "--lamp-power", "1500", "--efficiency", "0.5",
+                                         "--heat-fraction", "0.3", "--thermal-plot", plot} +
+                             kFewRays);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QJsonObject json = Json(run);
+    const QJsonObject power = json["power"].toObject();
+    QCOMPARE(power["emitted_w"].toDouble(), 750.0);
+    const double rodW = power["rods_w"].toArray()[0].toDouble();
+    QCOMPARE(rodW, 750 * json["fractions"].toObject()["rod"].toObject()["value"].toDouble());
+    const QJsonObject thermal = json["thermal"].toArray()[0].toObject();
+    QCOMPARE(thermal["heat_w"].toDouble(), 0.3 * rodW);
+    for (const char* key : {"delta_t_k", "focal_radial_cm", "focal_tangential_cm",
+                            "fracture_margin"}) {
+        QVERIFY2(thermal[key].toDouble() > 0, key);
+    }
+    QVERIFY(QFileInfo(plot).size() > 0);
+}
+
+// A thermal plot of a rod without heat figures: exit status 1, a message, no file.
+void AnalyseBatchTest::thermalPlotWithoutHeat() {
+    QTemporaryDir dir;
+    const QString plot = dir.filePath("lens.png");
+    const Run run = RunBatch(QStringList{"analyse", "--thermal-plot", plot} + kFewRays);
+    QVERIFY2(run.finished && run.exitCode == 1, qPrintable(Describe(run)));
+    QVERIFY2(run.err.contains("no rod has heat figures"), qPrintable(Describe(run)));
+    QVERIFY(!QFileInfo::exists(plot));
 }
 
 void AnalyseBatchTest::sameOutputOnOneAndTwoThreads_data() {
