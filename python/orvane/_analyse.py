@@ -17,7 +17,8 @@ _FRACTIONS = ("rod", "lamp", "wall", "caps", "escaped", "limit")
 _SCENE_FRACTIONS = ("rod", "lamp", "wall", "caps", "tubes", "escaped", "limit")
 _CAVITY_DEFAULTS = dict(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, d2=0,
                         cutoff=False, oval=False, emission="lambert", rod="black",
-                        rod_index=None, rod_absorption=None)
+                        rod_index=None, rod_absorption=None, lamp_power=None,
+                        efficiency=None, heat_fraction=None, material="nd-yag")
 _MOST_RAYS = 4_000_000_000
 
 
@@ -33,7 +34,8 @@ def _optional_real(name, value):
 
 
 def analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_rays, seed,
-                     threads, map_size, rings, arrival_bins):
+                     threads, map_size, rings, arrival_bins, lamp_power=None, efficiency=None,
+                     heat_fraction=None, material="nd-yag"):
     """The options dict the core reads, checked; the core checks the ranges again."""
     options = {
         "emission": choice("emission", emission, ("lambert", "isotropic")),
@@ -53,6 +55,13 @@ def analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_
             if rod != "dielectric":
                 raise ValueError(f"{name} needs rod='dielectric'")
             options[name] = value
+    for name, value in (("lamp_power", lamp_power), ("efficiency", efficiency),
+                        ("heat_fraction", heat_fraction)):
+        value = _optional_real(name, value)
+        if value is not None:
+            options[name] = value
+    if heat_fraction is not None:
+        options["material"] = material
     return options
 
 
@@ -63,9 +72,9 @@ def _result(out, options):
     for name in ("reached", "absorbed_share", "mean_path"):
         result[name] = Estimate(*out[name]) if dielectric else None
     result["uniformity"] = {"of": "map" if dielectric else "arrival", **out["uniformity"]}
-    for name in ("map", "cell_in_disk", "radial_profile", "arrival", "map_uniformity",
-                 "arrival_uniformity", "rays", "seed", "threads", "seconds", "rays_per_second",
-                 "target_reached"):
+    for name in ("map", "cell_in_disk", "radial_profile", "axial_profile", "arrival",
+                 "map_uniformity", "arrival_uniformity", "power", "spectrum", "thermal", "rays",
+                 "seed", "threads", "seconds", "rays_per_second", "target_reached"):
         result[name] = out[name]
     result["emission"] = options["emission"]
     result["rod_model"] = options["rod"]
@@ -88,8 +97,9 @@ def _scene_result(out, scene):
         result[name] = Estimate(*out[name]) if dielectric else None
     first = scene["rods"][0]["model"] == "dielectric"
     result["uniformity"] = {"of": "map" if first else "arrival", **out["uniformity"]}
-    for name in ("map", "cell_in_disk", "radial_profile", "arrival", "rays", "seed", "threads",
-                 "seconds", "rays_per_second", "target_reached"):
+    for name in ("map", "cell_in_disk", "radial_profile", "axial_profile", "arrival", "power",
+                 "spectrum", "thermal", "rays", "seed", "threads", "seconds", "rays_per_second",
+                 "target_reached"):
         result[name] = out[name]
     result["scene"] = scene
     return result
@@ -109,7 +119,8 @@ def _analyse_scene(scene, options):
 def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, d2=0, *,
             cutoff=False, oval=False, emission="lambert", rod="black", rod_index=None,
             rod_absorption=None, rays=1_000_000, error=None, max_rays=1_000_000_000, seed=1,
-            threads=None, map_size=64, rings=20, arrival_bins=72, scene=None):
+            threads=None, map_size=64, rings=20, arrival_bins=72, lamp_power=None,
+            efficiency=None, heat_fraction=None, material="nd-yag", scene=None):
     """The physical analysis of the cavity that the window's setup accepts from these numbers,
     or of ``scene`` (a dict in the scene file's form, or a scene file's path).
 
@@ -132,14 +143,22 @@ def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, 
     the arrays ``map`` and ``cell_in_disk`` (map_size x map_size, dielectric only, else None),
     ``radial_profile`` (empty for a black rod) and ``arrival``; ``rays``, ``seed``,
     ``threads``, ``seconds``, ``rays_per_second``, ``target_reached``, the options, and the
-    setup's ``messages``. Raises
+    setup's ``messages``. ``lamp_power`` (W) with ``efficiency`` gives ``power`` (a dict of
+    ``emitted_w`` and arrays ``rods_w``, ``rods_heat_w`` ...); ``heat_fraction`` (a dielectric
+    rod, of ``material``) adds ``thermal``, one dict per rod (``delta_t_k``,
+    ``focal_radial_cm``, ``focal_tangential_cm``, ``fracture_margin`` and the arrays
+    ``radius_cm``, ``temperature_c``, ``opd_dn_dt_um``; None for a rod without heat figures).
+    A scene with lamp spectra gives ``spectrum`` (arrays ``edges_nm``, ``emitted_per_nm`` and
+    one ``rods_absorbed_per_nm`` per rod); ``axial_profile`` is the first rod's absorption
+    along its length. Raises
     SetupError with the window's messages where its setup refuses the cavity, ValueError for
     options the analysis refuses. Releases the GIL while it traces; Ctrl-C stops it.
     """
     if scene is not None:
         given = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2,
                      cutoff=cutoff, oval=oval, emission=emission, rod=rod, rod_index=rod_index,
-                     rod_absorption=rod_absorption)
+                     rod_absorption=rod_absorption, lamp_power=lamp_power,
+                     efficiency=efficiency, heat_fraction=heat_fraction, material=material)
         for name, value in given.items():
             if value is not _CAVITY_DEFAULTS[name] and value != _CAVITY_DEFAULTS[name]:
                 raise ValueError(f"{name} describes the classic cavity; a scene carries its own")
@@ -149,7 +168,8 @@ def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, 
             del options[name]
         return _analyse_scene(scene, options)
     options = analysis_options(emission, rod, rod_index, rod_absorption, rays, error, max_rays,
-                               seed, threads, map_size, rings, arrival_bins)
+                               seed, threads, map_size, rings, arrival_bins, lamp_power,
+                               efficiency, heat_fraction, material)
     values = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2)
     out = _orvane.analyse(cavity_texts(values, cutoff, oval), options)
     if not out["accepted"]:

@@ -102,6 +102,12 @@ AnalysisOptions AnalysisOptionsFrom(const py::dict& options) {
             }
         } else if (key == "rod_index" || key == "rod_absorption") {
             (key == "rod_index" ? o.rodIndex : o.rodAbsorption) = Real(value, key, "a float");
+        } else if (key == "lamp_power" || key == "efficiency" || key == "heat_fraction") {
+            (key == "lamp_power"   ? o.lampPowerW
+             : key == "efficiency" ? o.radiativeEfficiency
+                                   : o.heatFraction) = Real(value, key, "a float");
+        } else if (key == "material") {
+            o.material = Text(value, key);
         } else if (key == "error") {
             if (!value.is_none()) {
                 o.targetError = Real(value, key, "a float or None");

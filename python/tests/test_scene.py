@@ -78,3 +78,43 @@ def test_study_of_a_scene_equals_single_analyses():
         orvane.study({"lamps.5.x": [0, 1]}, scene=SCENE)
     with pytest.raises(ValueError, match="physical analysis"):
         orvane.study({"wall.b": [9, 9.2]}, model="sweep", scene=SCENE)
+
+
+SPECTRAL = {
+    "version": 1, "height": 75, "caps": {"reflectance": 0.9},
+    "wall": {"shape": "ellipse", "a": 15, "b": 13.5, "reflectance": 0.95},
+    "lamps": [{"x": 6.538, "y": 0, "radius": 2.5,
+               "spectrum": {"greybody": {"temperature": 9500, "emissivity": 0.7,
+                                         "from": 400, "to": 1100}},
+               "electrical_power": 2000, "radiative_efficiency": 0.5}],
+    "rods": [{"x": -6.538, "y": 0, "radius": 3.175, "model": "dielectric", "index": 1.82,
+              "absorption": {"wavelength_nm": [400, 800, 1100], "alpha_per_cm": [1, 4, 0.5]},
+              "thermal": {"material": "nd-yag", "laser_wavelength_nm": 1064,
+                          "nonradiative_share": 0.1}}],
+}
+
+
+def test_spectral_scene_gives_watts_spectra_and_the_lens_as_arrays():
+    result = orvane.analyse(scene=SPECTRAL, rays=20_000, threads=2)
+    power = result["power"]
+    assert power["emitted_w"] == 1000
+    assert power["rods_w"][0] == pytest.approx(1000 * result["rod"].value, rel=1e-12)
+    assert 0 < power["rods_heat_w"][0] < power["rods_w"][0]
+    spectrum = result["spectrum"]
+    assert len(spectrum["edges_nm"]) == len(spectrum["emitted_per_nm"]) + 1
+    widths = spectrum["edges_nm"][1:] - spectrum["edges_nm"][:-1]
+    assert (spectrum["emitted_per_nm"] * widths).sum() == pytest.approx(1, rel=1e-12)
+    assert (spectrum["rods_absorbed_per_nm"][0] * widths).sum() == pytest.approx(
+        result["rod"].value, rel=1e-9)
+    thermal = result["thermal"][0]
+    assert thermal["focal_radial_cm"] > 0 and thermal["delta_t_k"] > 0
+    assert thermal["temperature_c"].shape == thermal["radius_cm"].shape
+
+
+def test_classic_cavity_with_lamp_watts_and_heat():
+    result = orvane.analyse(rod="dielectric", rays=20_000, threads=2, lamp_power=1500,
+                            efficiency=0.5, heat_fraction=0.3)
+    assert result["power"]["emitted_w"] == 750
+    assert result["thermal"][0]["fracture_margin"] > 0
+    with pytest.raises(ValueError, match="go together"):
+        orvane.analyse(rays=1000, lamp_power=1500)
