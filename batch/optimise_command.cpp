@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 
+#include <cmath>
 #include <ostream>
 
 namespace {
@@ -26,6 +27,18 @@ StudyTable TraceTable(const OptimiseArgs& args, const OptimiseResult& result) {
     return table;
 }
 
+// The goals as the options that give them: "--maximise rod, ... or --minimise cv".
+std::string GoalChoices() {
+    std::string choices;
+    for (std::size_t k = 0; k < Goals().size(); ++k) {
+        choices += (k == 0                    ? ""
+                    : k + 1 == Goals().size() ? " or "
+                                              : ", ") +
+                   GoalOption(Goals()[k].goal);
+    }
+    return choices;
+}
+
 std::size_t Refused(const OptimiseResult& result) {
     std::size_t refused = 0;
     for (const StudyRow& row : result.evaluations) {
@@ -34,19 +47,33 @@ std::size_t Refused(const OptimiseResult& result) {
     return refused;
 }
 
+// The figures of `row` that the table of the evaluations shows beyond the model's own (watts,
+// heat, lens), added to its JSON object: null where the row lacks one.
+void AddTableFigures(const OptimiseArgs& args, const OptimiseResult& result, const StudyRow& row,
+                     QJsonObject& json) {
+    const StudyModel model = args.design.setup.model;
+    const std::vector<std::string>& names = AllFigureNames(model);
+    for (std::size_t k : TableFigures(model, result.evaluations)) {
+        if (k >= FigureNames(model).size()) {
+            const double v = FigureAt(row, k);
+            json.insert(QString::fromStdString(names[k]), std::isnan(v) ? QJsonValue() : v);
+        }
+    }
+}
+
 void PrintText(std::ostream& out, const OptimiseArgs& args, const OptimiseResult& result) {
     if (result.best) {
         const StudyRow& best = result.evaluations[*result.best];
-        const OptimiseGoal goal = args.settings.goal;
-        out << (goal == OptimiseGoal::MinimiseCv ? "minimise " : "maximise ") << GoalName(goal)
-            << ": " << ShortestText(GoalValue(goal, best))
-            << (goal == OptimiseGoal::MaximiseRod ? " %" : "") << '\n';
+        out << GoalText(args.settings.goal, best) << '\n';
         for (const ParameterValue& v : best.values) {
             out << ParameterName(v.parameter) << " = " << v.text << '\n';
         }
-        const std::vector<std::string>& names = FigureNames(args.design.setup.model);
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            out << names[k] << " = " << ShortestText(best.figures[k]) << '\n';
+        const StudyModel model = args.design.setup.model;
+        const std::vector<std::string>& names = AllFigureNames(model);
+        for (std::size_t k : TableFigures(model, result.evaluations)) {
+            if (const double v = FigureAt(best, k); !std::isnan(v)) {
+                out << names[k] << " = " << ShortestText(v) << '\n';
+            }
         }
     } else {
         out << "no point of the box ran\n";
@@ -70,8 +97,13 @@ QJsonObject ResultJson(const OptimiseArgs& args, const OptimiseResult& result) {
     };
     if (result.best) {
         const StudyRow& best = result.evaluations[*result.best];
-        json.insert("best", RowJson(model, best));
+        QJsonObject row = RowJson(model, best);
+        AddTableFigures(args, result, best, row);
+        json.insert("best", row);
         json.insert("goal_value", GoalValue(goal, best));
+        if (goal == OptimiseGoal::MinimiseCv) {
+            json.insert("cv_of", QString::fromStdString(best.cvOf));
+        }
     }
     return json;
 }
@@ -98,12 +130,10 @@ std::optional<OptimiseArgs> ParseOptimiseArgs(const std::vector<std::string>& ar
             }
         } else if (option == "--maximise" || option == "--minimise") {
             if (const auto value = cursor.Value(error)) {
-                if (option == "--maximise" && *value == "rod") {
-                    result.settings.goal = OptimiseGoal::MaximiseRod;
-                } else if (option == "--minimise" && *value == "cv") {
-                    result.settings.goal = OptimiseGoal::MinimiseCv;
+                if (const auto goal = GoalNamed(*value, option == "--maximise")) {
+                    result.settings.goal = *goal;
                 } else {
-                    error = option + " " + *value + ": use --maximise rod or --minimise cv";
+                    error = option + " " + *value + ": use " + GoalChoices();
                 }
                 goals.push_back(option);
             }
@@ -153,15 +183,14 @@ std::optional<OptimiseArgs> ParseOptimiseArgs(const std::vector<std::string>& ar
         return std::nullopt;
     }
     if (goals.size() > 1) {
-        error = "give one goal: --maximise rod or --minimise cv";
+        error = "give one goal: " + GoalChoices();
         return std::nullopt;
     }
     if (!FinishDesignArgs(result.design, varied, error)) {
         return std::nullopt;
     }
-    if (result.settings.goal == OptimiseGoal::MinimiseCv &&
-        result.design.setup.model != StudyModel::Analyse) {
-        error = "--minimise cv needs --model analyse";
+    if (GoalOf(result.settings.goal).analysis && result.design.setup.model != StudyModel::Analyse) {
+        error = GoalOption(result.settings.goal) + " needs --model analyse";
         return std::nullopt;
     }
     // One analysis at a time, each on the threads asked for.
@@ -180,6 +209,11 @@ int RunOptimiseCommand(const OptimiseArgs& args, std::ostream& out, std::ostream
     }
     if (const int refused = LoadSceneOption(given.design, varied, err)) {
         return refused;
+    }
+    if (const std::string problem = GoalProblem(given.design.setup, args.settings.goal);
+        !problem.empty()) {
+        err << "orvane-batch: " << GoalOption(args.settings.goal) << ": " << problem << '\n';
+        return 2;
     }
     OptimiseResult result;
     {

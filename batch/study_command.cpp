@@ -6,7 +6,31 @@
 
 #include <QJsonDocument>
 
+#include <cmath>
 #include <ostream>
+
+namespace {
+
+// The rows as JSON, with the figures the table shows beyond the model's own (watts, heat,
+// lens): null where a row lacks one.
+QJsonArray StudyJson(StudyModel model, const std::vector<StudyRow>& rows) {
+    const std::vector<std::string>& names = AllFigureNames(model);
+    const std::vector<std::size_t> figures = TableFigures(model, rows);
+    QJsonArray array;
+    for (const StudyRow& row : rows) {
+        QJsonObject json = RowJson(model, row);
+        for (std::size_t k : figures) {
+            if (k >= FigureNames(model).size()) {
+                const double v = FigureAt(row, k);
+                json.insert(QString::fromStdString(names[k]), std::isnan(v) ? QJsonValue() : v);
+            }
+        }
+        array.append(json);
+    }
+    return array;
+}
+
+} // namespace
 
 std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bool& help,
                                         std::string& error) {
@@ -86,7 +110,7 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
     // Step: the table or JSON, the CSV and the plot
     const std::vector<StudyParameter> varied = args.grid.Parameters();
     if (args.design.json) {
-        out << QJsonDocument(RowsJson(setup.model, rows))
+        out << QJsonDocument(StudyJson(setup.model, rows))
                    .toJson(QJsonDocument::Compact)
                    .toStdString()
             << '\n';

@@ -4,22 +4,106 @@
 #include "scene/scene_paths.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+// The scales of the losses of unbounded figures: most designs' lie between 0.01 and 0.5.
+constexpr double kWattsScale = 100; // W
+constexpr double kFocalScale = 10;  // cm
+
+double Figure(const StudyRow& row, const char* name) {
+    const std::optional<std::size_t> k = FigureIndex(StudyModel::Analyse, name);
+    return k ? FigureAt(row, *k) : kNone;
+}
+
+} // namespace
+
+const std::vector<GoalInfo>& Goals() {
+    static const std::vector<GoalInfo> goals{
+        {OptimiseGoal::MaximiseRod, "rod", true, "%", false, false,
+         [](const StudyRow& row) { return row.shares[kRodShare].percent; },
+         [](double share) { return 1 - share / 100; }},
+        {OptimiseGoal::MinimiseCv, "cv", false, "", true, false,
+         [](const StudyRow& row) { return row.cv; }, [](double cv) { return cv / (1 + cv); }},
+        {OptimiseGoal::MaximiseRodW, "rod-w", true, "W", true, true,
+         [](const StudyRow& row) { return Figure(row, "rod_w"); },
+         [](double w) { return 1 / (1 + std::abs(w) / kWattsScale); }},
+        {OptimiseGoal::MaximiseFocalRadial, "focal-radial", true, "cm", true, true,
+         [](const StudyRow& row) { return Figure(row, "focal_radial_cm"); },
+         [](double f) { return 1 / (1 + std::abs(f) / kFocalScale); }},
+    };
+    return goals;
+}
+
+const GoalInfo& GoalOf(OptimiseGoal goal) {
+    return Goals()[static_cast<std::size_t>(goal)];
+}
+
+std::optional<OptimiseGoal> GoalNamed(std::string_view name, bool maximise) {
+    for (const GoalInfo& g : Goals()) {
+        if (g.name == name && g.maximise == maximise) {
+            return g.goal;
+        }
+    }
+    return std::nullopt;
+}
+
 const char* GoalName(OptimiseGoal goal) {
-    return goal == OptimiseGoal::MinimiseCv ? "cv" : "rod";
+    return GoalOf(goal).name;
+}
+
+std::string GoalOption(OptimiseGoal goal) {
+    const GoalInfo& g = GoalOf(goal);
+    return std::string(g.maximise ? "--maximise " : "--minimise ") + g.name;
 }
 
 double GoalValue(OptimiseGoal goal, const StudyRow& row) {
-    return goal == OptimiseGoal::MinimiseCv ? row.cv : row.shares[kRodShare].percent;
+    return row.Ran() ? GoalOf(goal).value(row) : kNone;
 }
 
 double GoalLoss(OptimiseGoal goal, const StudyRow& row) {
-    if (!row.Ran()) {
-        return 1;
-    }
     const double v = GoalValue(goal, row);
-    return goal == OptimiseGoal::MinimiseCv ? v / (1 + v) : 1 - v / 100;
+    return std::isnan(v) ? 1 : std::clamp(GoalOf(goal).loss(v), 0.0, 1.0);
+}
+
+std::string GoalText(OptimiseGoal goal, const StudyRow& row) {
+    const GoalInfo& g = GoalOf(goal);
+    std::string text = std::string(g.maximise ? "maximise " : "minimise ") + g.name;
+    if (goal == OptimiseGoal::MinimiseCv) {
+        text += row.cvOf == "arrival" ? " (of the arrival by angle)" : " (of the absorption map)";
+    }
+    text += ": " + ShortestText(GoalValue(goal, row));
+    return *g.unit ? text + " " + g.unit : text;
+}
+
+std::string GoalProblem(const StudySetup& setup, OptimiseGoal goal) {
+    const GoalInfo& g = GoalOf(goal);
+    if (!g.watts) {
+        return {};
+    }
+    // Step: the base design with one block of rays
+    StudySetup probe = setup;
+    probe.analysis.rays = kBlockRays;
+    probe.analysis.targetError.reset();
+    const StudyRow row = EvaluatePoint(probe, {});
+    if (!row.Ran() || !std::isnan(g.value(row))) {
+        return {};
+    }
+    // Step: what it lacks
+    if (std::isnan(Figure(row, "rod_w"))) {
+        return "the runs have no watts: the lamps need electrical powers (a scene lamp's "
+               "electrical_power and radiative_efficiency)";
+    }
+    if (std::isnan(Figure(row, "heat_w"))) {
+        return "the first rod has no heat figures: it needs its material and the share of what "
+               "it absorbs that heats it (a scene rod's \"thermal\")";
+    }
+    return "the first rod's material does not give the radial thermal lens (it needs the "
+           "conductivity, dn/dT, the expansion, the index and C_r)";
 }
 
 std::vector<double> StartOf(const StudySetup& setup, const std::vector<ParameterRange>& box) {
@@ -29,7 +113,8 @@ std::vector<double> StartOf(const StudySetup& setup, const std::vector<Parameter
         if (setup.scene) {
             Scene scene = *setup.scene;
             std::string problem;
-            if (const double* number = SceneNumber(scene, ParameterName(range.parameter), problem)) {
+            if (const double* number =
+                    SceneNumber(scene, ParameterName(range.parameter), problem)) {
                 v = *number;
             }
         } else if (const std::string* text = FieldText(setup.base.setup, range.parameter)) {
@@ -68,7 +153,7 @@ OptimiseResult OptimiseDesign(const StudySetup& setup, const OptimiseSettings& s
         }
         result.evaluations.push_back(EvaluatePoint(setup, std::move(values)));
         const StudyRow& row = result.evaluations.back();
-        if (!row.Ran()) {
+        if (std::isnan(GoalValue(settings.goal, row))) { // refused, or without the figure
             return std::nullopt;
         }
         return GoalLoss(settings.goal, row);

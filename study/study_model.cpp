@@ -6,6 +6,7 @@
 #include "study/parameters.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -123,6 +124,20 @@ void AddAnalysisFigures(const AnalysisResult& r, StudyRow& row) {
     row.figures.push_back(r.uniformity.minOverMean);
     row.figures.push_back(r.uniformity.cv);
     row.cv = r.uniformity.cv;
+    row.cvOf = r.uniformityOf;
+    if (r.power && !r.power->rodsW.empty()) { // the first rod's watts, heat and thermal lens
+        constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        const PowerFigures& p = *r.power;
+        const RodThermal* t = r.thermal.empty() || !r.thermal[0] ? nullptr : &*r.thermal[0];
+        auto focal = [&](std::optional<ThermalLens> RodThermal::*lens) {
+            return t && t->*lens ? (t->*lens)->fit.FocalCm() : kNone;
+        };
+        row.figures.insert(row.figures.end(),
+                           {p.rodsW[0].value, p.rodsW[0].halfWidth,
+                            t && !p.rodsHeatW.empty() ? p.rodsHeatW[0].value : kNone,
+                            t ? t->deltaTK : kNone, focal(&RodThermal::radial),
+                            focal(&RodThermal::tangential)});
+    }
     // shares in percent; a sum's half-width is bounded by the sum of the half-widths
     auto share = [&](std::initializer_list<int> figures) {
         Share s;
@@ -162,10 +177,11 @@ const char* ShareName(ShareKind kind) {
 
 const std::vector<std::string>& FigureNames(StudyModel model) {
     static const std::vector<std::string> analyse{
-        "rod",           "rod_half_width",     "lamp",  "lamp_half_width",
-        "wall",          "wall_half_width",    "caps",  "caps_half_width",
-        "escaped",       "escaped_half_width", "limit", "limit_half_width",
-        "tubes",         "tubes_half_width",   "max_over_mean", "min_over_mean", "cv"};
+        "rod",     "rod_half_width",     "lamp",          "lamp_half_width",
+        "wall",    "wall_half_width",    "caps",          "caps_half_width",
+        "escaped", "escaped_half_width", "limit",         "limit_half_width",
+        "tubes",   "tubes_half_width",   "max_over_mean", "min_over_mean",
+        "cv"};
     if (model == StudyModel::Analyse) {
         return analyse;
     }
@@ -182,6 +198,33 @@ const std::vector<std::string>& FigureNames(StudyModel model) {
                                                 "limits_percent",
                                                 "reflector_percent"};
     return sweep;
+}
+
+const std::vector<std::string>& PowerFigureNames() {
+    static const std::vector<std::string> names{"rod_w",           "rod_w_half_width",
+                                                "heat_w",          "delta_t_k",
+                                                "focal_radial_cm", "focal_tangential_cm"};
+    return names;
+}
+
+const std::vector<std::string>& AllFigureNames(StudyModel model) {
+    static const std::vector<std::string> analyse = [] {
+        std::vector<std::string> names = FigureNames(StudyModel::Analyse);
+        names.insert(names.end(), PowerFigureNames().begin(), PowerFigureNames().end());
+        return names;
+    }();
+    return model == StudyModel::Analyse ? analyse : FigureNames(model);
+}
+
+std::optional<std::size_t> FigureIndex(StudyModel model, std::string_view name) {
+    const std::vector<std::string>& names = AllFigureNames(model);
+    const auto at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? std::nullopt
+                             : std::optional(static_cast<std::size_t>(at - names.begin()));
+}
+
+double FigureAt(const StudyRow& row, std::size_t k) {
+    return k < row.figures.size() ? row.figures[k] : std::numeric_limits<double>::quiet_NaN();
 }
 
 const char* ModelName(StudyModel model) {
@@ -222,17 +265,19 @@ std::string FixedParametersText(const StudySetup& setup,
     if (setup.scene) {
         const Scene& scene = *setup.scene;
         add(std::string("scene: ") + WallShapeName(scene.wall.shape) + " wall, " +
-            std::to_string(scene.lamps.size()) + (scene.lamps.size() == 1 ? " lamp, " : " lamps, ") +
-            std::to_string(scene.rods.size()) + (scene.rods.size() == 1 ? " rod" : " rods"));
+            std::to_string(scene.lamps.size()) +
+            (scene.lamps.size() == 1 ? " lamp, " : " lamps, ") + std::to_string(scene.rods.size()) +
+            (scene.rods.size() == 1 ? " rod" : " rods"));
         const AnalysisOptions& o = setup.analysis;
         add(o.targetError ? "half-width " + ShortestText(*o.targetError)
                           : std::to_string(o.rays) + " rays");
         add("seed " + std::to_string(o.seed));
         return text;
     }
-    for (const StudyParameter& p : {StudyParameter::A, StudyParameter::B, StudyParameter::R1,
-                             StudyParameter::R2, StudyParameter::Refl, StudyParameter::EndRefl,
-                             StudyParameter::H, StudyParameter::D1, StudyParameter::D2}) {
+    for (const StudyParameter& p :
+         {StudyParameter::A, StudyParameter::B, StudyParameter::R1, StudyParameter::R2,
+          StudyParameter::Refl, StudyParameter::EndRefl, StudyParameter::H, StudyParameter::D1,
+          StudyParameter::D2}) {
         if (std::find(varied.begin(), varied.end(), p) == varied.end()) {
             add(std::string(ParameterName(p)) + "=" + *FieldText(setup.base.setup, p));
         }

@@ -13,6 +13,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// How a point is calculated.
@@ -52,19 +53,39 @@ struct StudyRow {
     std::vector<double> figures;        ///< in FigureNames' order; empty when it did not run
     std::array<Share, kShareCount> shares{};
     double cv = 0; ///< Analyse: the rod map's coefficient of variation (the arrival's, black rod)
+    /// Analyse: what `cv` is of, as AnalysisResult::uniformityOf: "absorption" (the map of a
+    /// dielectric rod) or "arrival" (by angle around a black rod).
+    std::string cvOf;
 
     /// True when the point was calculated.
     bool Ran() const { return !figures.empty(); }
 };
 
-/// The names of the figures of `model`, as CSV headers and JSON keys.
+/// The names of the figures that every row of `model` that ran has, as CSV headers and JSON keys.
 const std::vector<std::string>& FigureNames(StudyModel model);
+
+/// The first rod's figures that only runs with watts have ("rod_w", "rod_w_half_width",
+/// "heat_w", "delta_t_k", "focal_radial_cm", "focal_tangential_cm"): a row of such a run has
+/// them after FigureNames(Analyse), NaN for those its rod lacks (the heat and the lens need the
+/// rod's heat figures; each focal length, its material's constants).
+const std::vector<std::string>& PowerFigureNames();
+
+/// Every figure a row of `model` may have: FigureNames(model), then PowerFigureNames() for
+/// Analyse.
+const std::vector<std::string>& AllFigureNames(StudyModel model);
+
+/// The index of `name` in AllFigureNames(model), or nothing.
+std::optional<std::size_t> FigureIndex(StudyModel model, std::string_view name);
+
+/// Figure `k` of AllFigureNames in `row`; NaN when the row does not have it.
+double FigureAt(const StudyRow& row, std::size_t k);
 
 /// The text of the parameter's field in `texts`; nullptr for a parameter without a field.
 std::string* FieldText(SetupTexts& texts, const StudyParameter& parameter);
 const std::string* FieldText(const SetupTexts& texts, const StudyParameter& parameter);
 
-/// Adds the analysis's figures of `result` (FigureNames(Analyse)) to `row`, its shares and cv.
+/// Adds the analysis's figures of `result` to `row` (FigureNames(Analyse), then
+/// PowerFigureNames() when the result has watts), its shares and cv.
 void AddAnalysisFigures(const AnalysisResult& result, StudyRow& row);
 
 /// The model's name on the command line ("sweep", "analyse").

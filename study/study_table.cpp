@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 // CSV is written here rather than with a library: the writer is a dozen lines of RFC 4180
 // (quote a field holding a comma, a quote or a line break; double its quotes), the reading
@@ -52,21 +53,36 @@ std::string JoinedMessages(const StudyRow& row) {
     return joined;
 }
 
+std::vector<std::size_t> TableFigures(StudyModel model, const std::vector<StudyRow>& rows) {
+    std::vector<std::size_t> shown;
+    for (std::size_t k = 0; k < AllFigureNames(model).size(); ++k) {
+        const bool had = k < FigureNames(model).size() ||
+                         std::any_of(rows.begin(), rows.end(), [&](const StudyRow& row) {
+                             return !std::isnan(FigureAt(row, k));
+                         });
+        if (had) {
+            shown.push_back(k);
+        }
+    }
+    return shown;
+}
+
 StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& varied,
                           const std::vector<StudyRow>& rows, TableStyle style) {
     const bool reading = style == TableStyle::Reading;
     const int decimals = !reading ? -1 : model == StudyModel::Analyse ? 5 : 3;
     // A half-width's column is the one after its value's ("rod", "rod_half_width").
-    const std::vector<std::string>& figures = FigureNames(model);
-    auto joined = [&](std::size_t k) { return reading && figures[k].ends_with("_half_width"); };
+    const std::vector<std::string>& names = AllFigureNames(model);
+    const std::vector<std::size_t> figures = TableFigures(model, rows);
+    auto joined = [&](std::size_t k) { return reading && names[k].ends_with("_half_width"); };
 
     StudyTable table;
     for (StudyParameter p : varied) {
         table.header.emplace_back(ParameterName(p));
     }
-    for (std::size_t k = 0; k < figures.size(); ++k) {
+    for (std::size_t k : figures) {
         if (!joined(k)) {
-            table.header.push_back(figures[k]);
+            table.header.push_back(names[k]);
         }
     }
     table.header.emplace_back("messages");
@@ -76,11 +92,12 @@ StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& v
         for (const ParameterValue& v : row.values) {
             cells.push_back(v.text);
         }
-        for (std::size_t k = 0; k < figures.size(); ++k) {
-            const std::string text = row.Ran() ? NumberText(row.figures[k], decimals) : "";
+        for (std::size_t k : figures) {
+            const double v = FigureAt(row, k);
+            const std::string text = std::isnan(v) ? "" : NumberText(v, decimals);
             if (!joined(k)) {
                 cells.push_back(text);
-            } else if (row.Ran()) {
+            } else if (!text.empty()) {
                 cells.back() += " \u00b1 " + text;
             }
         }

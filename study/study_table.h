@@ -24,8 +24,12 @@ enum class TableStyle {
              ///< the analysis), each half-width joined to its value: "0.49210 ± 0.00178"
 };
 
-/// The table of `rows` of a study of `varied` by `model`; varied values are written as their
-/// own texts.
+/// The figures a table of `rows` of `model` has, as indices into AllFigureNames(model): every
+/// one of FigureNames(model), then each of the others (watts, heat, lens) that a row has.
+std::vector<std::size_t> TableFigures(StudyModel model, const std::vector<StudyRow>& rows);
+
+/// The table of `rows` of a study of `varied` by `model`: the varied values as their own texts,
+/// the figures of TableFigures (a figure a row lacks is ""), the messages.
 StudyTable MakeStudyTable(StudyModel model, const std::vector<StudyParameter>& varied,
                           const std::vector<StudyRow>& rows, TableStyle style = TableStyle::Exact);
 

@@ -109,13 +109,18 @@ def _setup(model, varied, settings):
 
 
 def _frame(model, varied, rows):
-    """The rows as a DataFrame with the columns of ``orvane-batch study --csv``."""
+    """The rows as a DataFrame with the columns of ``orvane-batch study --csv``: the figures a
+    row of runs with watts has after the model's own (the first rod's watts, heat and thermal
+    lens) are columns when a row has them."""
     figures = _orvane.figure_names(model)
-    missing = [math.nan] * len(figures)
-    data = [values + (row_figures or missing) + ["; ".join(messages)]
+    extra = _orvane.power_figure_names() if model == "analyse" else []
+    names = figures + extra
+    data = [values + list(row_figures) + [math.nan] * (len(names) - len(row_figures))
+            + ["; ".join(messages)]
             for _, values, row_figures, messages in rows]
-    frame = pandas.DataFrame(data, columns=varied + figures + ["messages"])
-    return frame.astype({name: "float64" for name in varied + figures})
+    frame = pandas.DataFrame(data, columns=varied + names + ["messages"])
+    frame = frame.astype({name: "float64" for name in varied + names})
+    return frame.drop(columns=[name for name in extra if frame[name].isna().all()])
 
 
 _SCENE_SETTINGS = ("rays", "error", "max_rays", "seed", "map_size", "rings", "arrival_bins")
@@ -157,8 +162,10 @@ def study(vary, model=None, client=None, *, threads=None, chunk_size=None, scene
     ``client``, on its workers in chunks of ``chunk_size`` points (None: about four chunks per
     worker thread); the result is the same either way. Returns a pandas DataFrame with the
     columns of ``orvane-batch study --csv``: the varied parameters, the model's figures (NaN
-    where the setup refused the point) and the messages joined by "; ". Runs here without the
-    GIL; Ctrl-C stops it once the points already started have finished.
+    where the setup refused the point), for a scene whose lamps have watts the first rod's
+    rod_w, rod_w_half_width, heat_w, delta_t_k, focal_radial_cm and focal_tangential_cm (each
+    that a point has; NaN where a point lacks it), and the messages joined by "; ". Runs here
+    without the GIL; Ctrl-C stops it once the points already started have finished.
     """
     if scene is not None:
         if model not in (None, "analyse"):

@@ -168,6 +168,9 @@ void BindStudy(py::module_& m) {
     m.def(
         "figure_names", [](const std::string& model) { return FigureNames(ModelNamed(model)); },
         py::arg("model"), "The names of a model's figures, as the study's CSV headers.");
+    m.def("power_figure_names", &PowerFigureNames,
+          "The names of the first rod's figures in watts, heat and thermal lens, which follow the "
+          "analysis's figures in the rows of runs with watts (NaN where the rod lacks one).");
     m.def("parameter_names", &ParameterNames,
           "The names of the parameters a study varies, as the study's CSV headers.");
     m.def("cavity_defaults", &CavityDefaults,

@@ -1,5 +1,7 @@
-"""orvane.study: the grid's points in order, each row the calculation of its point."""
+"""orvane.study: the grid's points in order, each row the calculation of its point; a scene
+with watts adds its first rod's watts, heat and lens as columns, as the batch CSV has them."""
 
+import json
 import math
 
 import numpy
@@ -67,3 +69,50 @@ def test_frame_equals_the_batch_csv(batch, tmp_path, options, study):
     expected = expected.astype({name: "float64" for name in expected.columns[:-1]})
     expected["messages"] = expected["messages"].fillna("")
     pandas.testing.assert_frame_equal(orvane.study(**study), expected, check_exact=True)
+
+
+POWER_COLUMNS = ["rod_w", "rod_w_half_width", "heat_w", "delta_t_k", "focal_radial_cm",
+                 "focal_tangential_cm"]
+
+
+def watts_scene(watts, heat):
+    """A scene whose lamp has (``watts``) or has not electrical power, and whose dielectric rod
+    has (``heat``) or has not its Nd:YAG heat and lens."""
+    lamp = {"x": 6.538, "y": 0, "radius": 2.5}
+    if watts:
+        lamp.update(electrical_power=2000, radiative_efficiency=0.5)
+    rod = {"x": -6.538, "y": 0, "radius": 3.175, "model": "dielectric", "index": 1.82,
+           "absorption": 0.3}
+    if heat:
+        rod["thermal"] = {"material": "nd-yag", "heat_fraction": 0.35}
+    return {"version": 1, "unit": "mm", "height": 75, "caps": {"reflectance": 0.9},
+            "wall": {"shape": "ellipse", "a": 15, "b": 13.5, "reflectance": 0.95},
+            "lamps": [lamp], "rods": [rod]}
+
+
+@pytest.mark.parametrize("watts, heat, added", [
+    (False, False, []),
+    (True, False, POWER_COLUMNS[:2]),
+    (True, True, POWER_COLUMNS),
+], ids=["no watts", "watts", "watts and heat"])
+def test_scene_frame_has_the_rods_watts_columns_of_the_batch_csv(batch, tmp_path, watts, heat,
+                                                                 added):
+    scene = tmp_path / "scene.json"
+    scene.write_text(json.dumps(watts_scene(watts, heat)))
+    frame = orvane.study({"rods.0.radius": [2, 3]}, scene=str(scene), rays=3000)
+    assert list(frame.columns) == (["rods.0.radius"] + orvane._orvane.figure_names("analyse")
+                                   + added + ["messages"])
+    if watts:  # one rod: its watts are the rods' share of the 1000 W emitted
+        assert numpy.allclose(frame.rod_w, 1000 * frame.rod, rtol=1e-15)
+    if heat:
+        assert numpy.allclose(frame.heat_w, 0.35 * frame.rod_w, rtol=1e-15)
+        assert (frame.focal_radial_cm > 0).all()
+
+    csv = tmp_path / "study.csv"
+    status, _ = batch.run("study", "--scene", str(scene), "--vary", "rods.0.radius=2:3:2",
+                          "--rays", "3000", "--csv", str(csv), "--quiet")
+    assert status == 0
+    expected = pandas.read_csv(csv, float_precision="round_trip", dtype={"messages": str})
+    expected = expected.astype({name: "float64" for name in expected.columns[:-1]})
+    expected["messages"] = expected["messages"].fillna("")
+    pandas.testing.assert_frame_equal(frame, expected, check_exact=True)

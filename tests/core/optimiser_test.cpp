@@ -1,13 +1,17 @@
 // The box search: on stepped test functions with holes it finds the best plateau, stays in
 // the box and its budget, never returns an infeasible point and repeats itself exactly; on
 // the window's sweep it finds a design at least as good as every point of a fine study of
-// the same box.
+// the same box. The goals: each one's value and loss from a row, losses ordered as the goal's
+// direction inside [0, 1], their names and report lines, a goal whose figure the runs lack
+// refused before any search, and the watts and lens goals searched on a scene.
 #include "study/optimiser.h"
 #include "study/study_run.h"
+#include "tests/support/scenes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -222,6 +226,230 @@ TEST(Design, StartsFromTheBaseCavityClampedIntoTheBox) {
     const std::vector<ParameterRange> box{
         {StudyParameter::R2, 1, 2}, {StudyParameter::B, 8, 9}, {StudyParameter::H, 10, 30}};
     EXPECT_EQ(StartOf(setup, box), (std::vector<double>{2, 8.5, 23}));
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A point that ran: the rods' share 40 %, cv 0.25 of `cvOf`, then the first rod's `power`
+// figures (rod_w, its half-width, heat_w, delta_t_k, focal_radial_cm, focal_tangential_cm).
+StudyRow GoalRow(std::vector<double> power = {}, const char* cvOf = "absorption") {
+    StudyRow row;
+    row.figures.assign(FigureNames(StudyModel::Analyse).size(), 0.4);
+    row.figures.insert(row.figures.end(), power.begin(), power.end());
+    row.shares[kRodShare].percent = 40;
+    row.cv = 0.25;
+    row.cvOf = cvOf;
+    return row;
+}
+
+struct GoalCase {
+    const char* name;
+    OptimiseGoal goal;
+    std::vector<double> power;
+    double value; // NaN: the row lacks the figure
+    double loss;
+    const char* text; // the report line
+};
+
+class GoalTest : public testing::TestWithParam<GoalCase> {};
+
+TEST_P(GoalTest, ValueLossAndReportLineFromTheRow) {
+    const GoalCase& c = GetParam();
+    const StudyRow row = GoalRow(c.power, "arrival");
+    const double value = GoalValue(c.goal, row);
+    if (std::isnan(c.value)) {
+        EXPECT_TRUE(std::isnan(value)) << value;
+    } else {
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(GoalText(c.goal, row), c.text);
+    }
+    EXPECT_NEAR(GoalLoss(c.goal, row), c.loss, 1e-15);
+    // a point that did not run: no value, the worst loss
+    EXPECT_TRUE(std::isnan(GoalValue(c.goal, StudyRow{})));
+    EXPECT_EQ(GoalLoss(c.goal, StudyRow{}), 1);
+}
+
+const std::vector<double> kLens{300, 2, 100, 12, 30, 40};
+
+INSTANTIATE_TEST_SUITE_P(
+    Goals, GoalTest,
+    testing::Values(GoalCase{"rod", OptimiseGoal::MaximiseRod, {}, 40, 0.6, "maximise rod: 40 %"},
+                    GoalCase{"cv",
+                             OptimiseGoal::MinimiseCv,
+                             {},
+                             0.25,
+                             0.2,
+                             "minimise cv (of the arrival by angle): 0.25"},
+                    GoalCase{"rod_w", OptimiseGoal::MaximiseRodW, kLens, 300, 0.25,
+                             "maximise rod-w: 300 W"},
+                    GoalCase{"focal_radial", OptimiseGoal::MaximiseFocalRadial, kLens, 30, 0.25,
+                             "maximise focal-radial: 30 cm"},
+                    // a diverging lens is as strong as a converging one of the same length
+                    GoalCase{"focal_radial_diverging",
+                             OptimiseGoal::MaximiseFocalRadial,
+                             {300, 2, 100, 12, -30, -40},
+                             -30,
+                             0.25,
+                             "maximise focal-radial: -30 cm"},
+                    GoalCase{"focal_radial_no_lens",
+                             OptimiseGoal::MaximiseFocalRadial,
+                             {300, 2, 0, 0, kInfinity, kInfinity},
+                             kInfinity,
+                             0,
+                             "maximise focal-radial: inf cm"},
+                    GoalCase{"rod_w_without_watts", OptimiseGoal::MaximiseRodW, {}, kNaN, 1, ""},
+                    GoalCase{"focal_radial_without_heat",
+                             OptimiseGoal::MaximiseFocalRadial,
+                             {300, 2, kNaN, kNaN, kNaN, kNaN},
+                             kNaN,
+                             1,
+                             ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Goals, ABetterValueHasASmallerLossBelowTheInfeasiblePoints) {
+    const std::vector<double> values{0.01, 0.1, 1, 5, 20, 60, 99};
+    for (const GoalInfo& g : Goals()) {
+        double last = g.maximise ? 1 : 0;
+        for (double v : values) {
+            const double loss = g.loss(v);
+            EXPECT_GE(loss, 0) << g.name << " at " << v;
+            EXPECT_LT(loss, 1) << g.name << " at " << v;
+            if (g.maximise) {
+                EXPECT_LT(loss, last) << g.name << " at " << v;
+            } else {
+                EXPECT_GT(loss, last) << g.name << " at " << v;
+            }
+            last = loss;
+        }
+    }
+}
+
+TEST(Goals, NamedByTheirOptionAndDirection) {
+    for (std::size_t k = 0; k < Goals().size(); ++k) {
+        const GoalInfo& g = Goals()[k];
+        EXPECT_EQ(static_cast<std::size_t>(g.goal), k) << "Goals() is in OptimiseGoal's order";
+        EXPECT_EQ(GoalNamed(g.name, g.maximise), g.goal);
+        EXPECT_EQ(GoalNamed(g.name, !g.maximise), std::nullopt) << g.name;
+        EXPECT_EQ(GoalOption(g.goal),
+                  std::string(g.maximise ? "--maximise " : "--minimise ") + g.name);
+    }
+    EXPECT_EQ(GoalText(OptimiseGoal::MinimiseCv, GoalRow({}, "absorption")),
+              "minimise cv (of the absorption map): 0.25");
+}
+
+// The default cavity with a dielectric rod; with `watts` a lamp of 1000 W at half efficiency;
+// with `material`, the rod's heat (a third of what it absorbs) in that material.
+Scene GoalScene(bool watts, std::optional<ThermalMaterial> material = std::nullopt) {
+    Scene scene = testscene::DefaultScene(0.9, 0.9);
+    if (watts) {
+        scene.lamps[0].electricalPower = 1000;
+        scene.lamps[0].radiativeEfficiency = 0.5;
+    }
+    scene.rods[0].model = RodModel::Dielectric;
+    scene.rods[0].absorption = 0.5;
+    if (material) {
+        RodThermalSpec heat;
+        heat.constants = *material;
+        heat.heatFraction = 1.0 / 3;
+        scene.rods[0].thermal = heat;
+    }
+    return scene;
+}
+
+// Nd:YAG's constants, or without the photo-elastic ones (no radial lens).
+ThermalMaterial Yag(bool photoElastic) {
+    ThermalMaterial m;
+    m.conductivity = 0.14;
+    m.dnDt = 7.3e-6;
+    m.expansion = 7.5e-6;
+    m.index = 1.82;
+    if (photoElastic) {
+        m.cR = 0.017;
+        m.cTheta = -0.0025;
+    }
+    return m;
+}
+
+StudySetup SceneSetup(Scene scene) {
+    StudySetup setup;
+    setup.model = StudyModel::Analyse;
+    setup.scene = std::move(scene);
+    setup.analysis.rays = 5'000;
+    setup.analysis.threads = 2;
+    return setup;
+}
+
+struct ProblemCase {
+    const char* name;
+    OptimiseGoal goal;
+    Scene scene;
+    const char* problem; // a part of the sentence; "" when there is none
+};
+
+class GoalProblemTest : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(GoalProblemTest, SaysWhatTheRunsLackForTheGoalsFigure) {
+    const ProblemCase& c = GetParam();
+    const std::string problem = GoalProblem(SceneSetup(c.scene), c.goal);
+    if (*c.problem == '\0') {
+        EXPECT_EQ(problem, "");
+    } else {
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, GoalProblemTest,
+    testing::Values(
+        ProblemCase{"rod_without_watts", OptimiseGoal::MaximiseRod, GoalScene(false), ""},
+        ProblemCase{"rod_w_without_watts", OptimiseGoal::MaximiseRodW, GoalScene(false),
+                    "the runs have no watts"},
+        ProblemCase{"rod_w", OptimiseGoal::MaximiseRodW, GoalScene(true), ""},
+        ProblemCase{"focal_without_watts", OptimiseGoal::MaximiseFocalRadial, GoalScene(false),
+                    "the runs have no watts"},
+        ProblemCase{"focal_without_heat", OptimiseGoal::MaximiseFocalRadial, GoalScene(true),
+                    "the first rod has no heat figures"},
+        ProblemCase{"focal_without_photo_elastic_constants", OptimiseGoal::MaximiseFocalRadial,
+                    GoalScene(true, Yag(false)), "does not give the radial thermal lens"},
+        ProblemCase{"focal", OptimiseGoal::MaximiseFocalRadial, GoalScene(true, Yag(true)), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The watts and lens goals on a scene, every point with one seed: the best is at least as good
+// as every point of a study of the same box.
+TEST(Design, SceneWattsGoalsAtLeastAsGoodAsAStudyWithTheSameSeed) {
+    const StudySetup setup = SceneSetup(GoalScene(true, Yag(true)));
+    const StudyParameter radius = StudyParameter::ScenePath("rods.0.radius");
+    const std::vector<StudyRow> study =
+        RunStudy(setup, StudyGrid{{{radius, 1.5, 3, 7}}}, OnThreads(2));
+    for (OptimiseGoal goal : {OptimiseGoal::MaximiseRodW, OptimiseGoal::MaximiseFocalRadial}) {
+        OptimiseSettings settings;
+        settings.box = {{radius, 1.5, 3}};
+        settings.goal = goal;
+        settings.evaluations = 20;
+        const OptimiseResult result = OptimiseDesign(setup, settings);
+        ASSERT_TRUE(result.best.has_value()) << GoalName(goal);
+        const StudyRow& best = result.evaluations[*result.best];
+        ASSERT_FALSE(std::isnan(GoalValue(goal, best)));
+        for (const StudyRow& row : study) {
+            ASSERT_TRUE(row.Ran());
+            EXPECT_LE(GoalLoss(goal, best), GoalLoss(goal, row))
+                << GoalName(goal) << " at r = " << row.values[0].text;
+        }
+    }
+}
+
+TEST(Design, PointsWithoutTheGoalsFigureAreNeverTheBest) {
+    OptimiseSettings settings;
+    settings.box = {{StudyParameter::ScenePath("rods.0.radius"), 1.5, 3}};
+    settings.goal = OptimiseGoal::MaximiseFocalRadial;
+    settings.evaluations = 6;
+    const OptimiseResult result = OptimiseDesign(SceneSetup(GoalScene(true)), settings);
+    ASSERT_FALSE(result.evaluations.empty());
+    for (const StudyRow& row : result.evaluations) {
+        EXPECT_TRUE(row.Ran());
+    }
+    EXPECT_FALSE(result.best.has_value());
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // Points on worker threads: each index once, the progress told in order, cancel and errors;
 // a study's rows in the grid's order on any number of threads, equal to the calculation of
-// each cavity alone, refused points kept as rows with their messages.
+// each cavity alone, refused points kept as rows with their messages; a scene whose lamps
+// have watts gives the first rod's watts, heat and lens in its rows and its table.
 #include "cavity/setup_run.h"
 #include "study/point_runner.h"
 #include "study/study_run.h"
+#include "study/study_table.h"
+#include "tests/support/scenes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -240,6 +244,78 @@ TEST(AnalyseStudy, ATargetErrorNotReachedIsSaidInTheRow) {
     ASSERT_EQ(rows[0].messages.size(), 1u);
     EXPECT_TRUE(rows[0].messages[0].starts_with("the target error was not reached within "));
 }
+
+// The default cavity with a lamp of 1000 W at half efficiency and a dielectric rod; with
+// `thermal`, its heat (a third of what it absorbs) and its Nd:YAG lens.
+Scene WattsScene(bool thermal) {
+    Scene scene = testscene::DefaultScene(0.9, 0.9);
+    scene.lamps[0].electricalPower = 1000;
+    scene.lamps[0].radiativeEfficiency = 0.5;
+    RodSpec& rod = scene.rods[0];
+    rod.model = RodModel::Dielectric;
+    rod.absorption = 0.5;
+    if (thermal) {
+        RodThermalSpec heat;
+        heat.material = "nd-yag";
+        heat.heatFraction = 1.0 / 3;
+        rod.thermal = heat;
+    }
+    return scene;
+}
+
+class SceneWattsTest : public testing::TestWithParam<bool> {};
+
+TEST_P(SceneWattsTest, RowsHaveTheFirstRodsWattsHeatAndLensAsItsAnalysisGivesThem) {
+    const bool thermal = GetParam();
+    StudySetup setup;
+    setup.model = StudyModel::Analyse;
+    setup.scene = WattsScene(thermal);
+    setup.analysis.rays = 5'000;
+    const StudyParameter radius = StudyParameter::ScenePath("rods.0.radius");
+    const std::vector<StudyRow> rows =
+        RunStudy(setup, StudyGrid{{{radius, 2, 2.5, 2}}}, OnThreads(2));
+    const std::vector<std::string>& all = AllFigureNames(StudyModel::Analyse);
+    auto figure = [&](const StudyRow& row, const char* name) {
+        return FigureAt(row, *FigureIndex(StudyModel::Analyse, name));
+    };
+    for (const StudyRow& row : rows) {
+        ASSERT_TRUE(row.Ran()) << row.values[0].text;
+        ASSERT_EQ(row.figures.size(), all.size());
+        // one rod: its watts are the rods' share of the 500 W emitted
+        EXPECT_DOUBLE_EQ(figure(row, "rod_w"), figure(row, "rod") * 500);
+        EXPECT_DOUBLE_EQ(figure(row, "rod_w_half_width"), figure(row, "rod_half_width") * 500);
+        Scene alone = *setup.scene;
+        alone.rods[0].radius = row.values[0].value;
+        const AnalysisResult r = AnalyseScene(alone, setup.analysis);
+        if (!thermal) {
+            for (const char* name : {"heat_w", "delta_t_k", "focal_radial_cm"}) {
+                EXPECT_TRUE(std::isnan(figure(row, name))) << name;
+            }
+            continue;
+        }
+        ASSERT_TRUE(r.thermal[0].has_value());
+        EXPECT_DOUBLE_EQ(figure(row, "heat_w"), figure(row, "rod_w") / 3);
+        EXPECT_EQ(figure(row, "delta_t_k"), r.thermal[0]->deltaTK);
+        EXPECT_EQ(figure(row, "focal_radial_cm"), r.thermal[0]->radial->fit.FocalCm());
+        EXPECT_EQ(figure(row, "focal_tangential_cm"), r.thermal[0]->tangential->fit.FocalCm());
+        EXPECT_GT(figure(row, "focal_radial_cm"), 0); // Nd:YAG focuses
+    }
+
+    // the table: the figures the rows have, after the model's own
+    const StudyTable table = MakeStudyTable(StudyModel::Analyse, {radius}, rows);
+    std::vector<std::string> expected{"cv", "rod_w", "rod_w_half_width"};
+    if (thermal) {
+        expected.insert(expected.end(),
+                        {"heat_w", "delta_t_k", "focal_radial_cm", "focal_tangential_cm"});
+    }
+    expected.emplace_back("messages");
+    const std::vector<std::string> tail(table.header.end() - static_cast<long>(expected.size()),
+                                        table.header.end());
+    EXPECT_EQ(tail, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heat, SceneWattsTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "thermal" : "watts_only"; });
 
 TEST(FixedParameters, ListTheFieldsNotVariedAndTheSweep) {
     StudySetup setup;

@@ -1,7 +1,8 @@
 // orvane-batch study end to end: its rows equal single trace runs of the same cavities, a
 // grid's rows come in the grid's order on any number of threads, refused points are rows,
-// the CSV reads back through a standard reader, the plots are valid pictures, and bad input
-// changes nothing.
+// the CSV reads back through a standard reader, a scene with watts adds its rod's watts, heat
+// and lens as columns (and only then), the plots are valid pictures, and bad input changes
+// nothing.
 #include "batch_process.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 namespace {
 
@@ -71,18 +74,35 @@ print(json.dumps({'header': header,
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
 
+// The scene files of the tests: a lamp with (`watts`) or without electrical power, and a
+// dielectric rod with (`heat`) or without its Nd:YAG heat and lens.
+QString SceneText(bool watts, bool heat) {
+    const QString lamp = watts ? R"(, "electrical_power": 2000, "radiative_efficiency": 0.5)" : "";
+    const QString rod = heat ? R"(, "thermal": {"material": "nd-yag", "heat_fraction": 0.35})" : "";
+    return QStringLiteral(
+               R"({"version": 1, "unit": "mm", "height": 75, "caps": {"reflectance": 0.9},
+ "wall": {"shape": "ellipse", "a": 15, "b": 13.5, "reflectance": 0.95},
+ "lamps": [{"x": 6.538, "y": 0, "radius": 2.5%1}],
+ "rods": [{"x": -6.538, "y": 0, "radius": 3.175, "model": "dielectric", "index": 1.82,
+ "absorption": 0.3%2}]})")
+        .arg(lamp, rod);
+}
+
 } // namespace
 
 class StudyBatchTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void rowsEqualTraceRuns_data();
     void rowsEqualTraceRuns();
     void gridInGridOrderOnAnyThreads();
     void noPointRan();
     void csvReadsBack_data();
     void csvReadsBack();
+    void wattsColumns_data();
+    void wattsColumns();
     void plotFiles_data();
     void plotFiles();
     void badInput_data();
@@ -90,7 +110,21 @@ class StudyBatchTest : public QObject {
     void unwritableFile_data();
     void unwritableFile();
     void textTable();
+
+  private:
+    QTemporaryDir scenes_; // watts.json, heat.json (watts and heat), none.json
 };
+
+void StudyBatchTest::initTestCase() {
+    QVERIFY(scenes_.isValid());
+    for (const auto& [name, watts, heat] :
+         {std::tuple{"watts.json", true, false}, std::tuple{"heat.json", true, true},
+          std::tuple{"none.json", false, false}}) {
+        QFile file(scenes_.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(SceneText(watts, heat).toUtf8()) > 0);
+    }
+}
 
 void StudyBatchTest::rowsEqualTraceRuns_data() {
     QTest::addColumn<QString>("vary");
@@ -199,6 +233,11 @@ void StudyBatchTest::csvReadsBack_data() {
     QTest::newRow("analyse") << QStringList{"--model", "analyse",  "--rays", "5000",
                                             "--vary",  "r2=2:3:2", "--rod",  "dielectric"}
                              << 0;
+    QTest::newRow("scene with watts, heat and lens")
+        << QStringList{"--scene", scenes_.filePath("heat.json"),
+                       "--vary",  "rods.0.radius=2:3:2",
+                       "--rays",  "3000"}
+        << 0;
     // messages with quotes and a comma: "\"1,5\" is an invalid float"
     QTest::newRow("quoted messages") << QStringList{"--vary", "r2=2:3:2", "--h", "1,5"} << 1;
 }
@@ -247,6 +286,48 @@ void StudyBatchTest::csvReadsBack() {
             }
         }
     }
+}
+
+void StudyBatchTest::wattsColumns_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("tail"); // the CSV header's end
+    const QString base = "max_over_mean,min_over_mean,cv";
+    QTest::newRow("the classic analysis")
+        << QStringList{"--model", "analyse", "--rod", "dielectric", "--vary", "r2=2:3:2"}
+        << base + ",messages";
+    QTest::newRow("a scene without watts")
+        << QStringList{"--scene", scenes_.filePath("none.json"), "--vary", "rods.0.radius=2:3:2"}
+        << base + ",messages";
+    QTest::newRow("a scene with watts")
+        << QStringList{"--scene", scenes_.filePath("watts.json"), "--vary", "rods.0.radius=2:3:2"}
+        << base + ",rod_w,rod_w_half_width,messages";
+    QTest::newRow("a scene with watts and heat")
+        << QStringList{"--scene", scenes_.filePath("heat.json"), "--vary", "rods.0.radius=2:3:2"}
+        << base + ",rod_w,rod_w_half_width,heat_w,delta_t_k,focal_radial_cm,focal_tangential_cm,"
+                  "messages";
+}
+
+// The columns in watts follow the model's own when the points have them; the others keep their
+// columns as they were. The text table shows the same, each half-width joined to its value.
+void StudyBatchTest::wattsColumns() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, tail);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csv = dir.filePath("study.csv");
+    const BatchRun run =
+        RunBatchProcess(QStringList{"study", "--rays", "3000", "--csv", csv, "--quiet"} + args);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromUtf8(file.readLine().trimmed());
+    QVERIFY2(header.endsWith("," + tail), qPrintable(header));
+    QVERIFY(header.startsWith(args.last().section('=', 0, 0) +
+                              ",rod,rod_half_width,lamp,lamp_half_width,"));
+    const QString table = run.out.section('\n', 0, 0);
+    QVERIFY2(table.contains("rod_w") == tail.contains("rod_w") &&
+                 !table.contains("rod_w_half_width") && table.endsWith("messages"),
+             qPrintable(run.out));
 }
 
 void StudyBatchTest::plotFiles_data() {
