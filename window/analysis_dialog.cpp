@@ -2,6 +2,7 @@
 
 #include "analysis/classic_scene.h"
 #include "scene/scene_file.h"
+#include "thermal/material.h"
 
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
@@ -32,6 +33,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -62,6 +65,23 @@ constexpr FigureRow kUniformityRows[] = {
     {"max/mean", "max/mean", "Largest value over the mean"},
     {"min/mean", "min/mean", "Smallest value over the mean"},
     {"cv", "cv", "Coefficient of variation: standard deviation over mean"},
+};
+
+// The classic cavity's one rod is rod 0 of its figures.
+constexpr FigureRow kPowerRows[] = {
+    {"emitted W", "Emitted (W)",
+     "The lamp's radiated power: its electrical power times its radiative efficiency"},
+    {"rod 0 W", "Absorbed in the rod (W)", "The power the rod absorbs"},
+    {"rod 0 W/cm3", "Absorbed per volume (W/cm\u00b3)", "The rod's absorbed power over its volume"},
+    {"rod 0 heat W", "Heat in the rod (W)", "The absorbed power that heats the rod"},
+    {"rod 0 delta T K", "Centre \u2212 surface \u0394T (K)",
+     "The rod's temperature on its axis above that at its surface"},
+    {"rod 0 focal radial cm", "Focal length, radial (cm)",
+     "The thermal lens for light polarised radially: dn/dT, stress and end bulging"},
+    {"rod 0 focal tangential cm", "Focal length, tangential (cm)",
+     "The thermal lens for light polarised tangentially: dn/dT, stress and end bulging"},
+    {"rod 0 fracture margin", "Fracture margin",
+     "The most heat per length the rod takes before it fractures, over its heat per length"},
 };
 
 constexpr FigureRow kRunRows[] = {
@@ -151,6 +171,26 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     seed_ = new QLineEdit;
     seed_->setObjectName(QStringLiteral("seed"));
     seed_->setToolTip(QStringLiteral("The same seed gives the same figures"));
+    lampPower_ = new QLineEdit;
+    lampPower_->setObjectName(QStringLiteral("lampPower"));
+    lampPower_->setToolTip(QStringLiteral("The lamp's electrical power in W, given with the "
+                                          "radiative efficiency; empty: no figures in watts"));
+    efficiency_ = new QLineEdit;
+    efficiency_->setObjectName(QStringLiteral("efficiency"));
+    efficiency_->setToolTip(QStringLiteral("The share of the electrical power that the lamp "
+                                           "radiates, above 0 and at most 1"));
+    heatFraction_ = new QLineEdit;
+    heatFraction_->setObjectName(QStringLiteral("heatFraction"));
+    heatFraction_->setToolTip(
+        QStringLiteral("The share of the dielectric rod's absorbed power that heats it, 0 to 1: "
+                       "with the lamp power, the rod's temperature and thermal lens; empty: none"));
+    material_ = new QComboBox;
+    material_->setObjectName(QStringLiteral("material"));
+    for (const std::string& name : BuiltInMaterialNames()) {
+        material_->addItem(Text(name));
+    }
+    material_->setToolTip(
+        QStringLiteral("The rod's material: the constants of its temperature and thermal lens"));
 
     auto* optionsBox = new QGroupBox(QStringLiteral("Options"));
     auto* form = new QFormLayout(optionsBox);
@@ -161,6 +201,10 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     form->addRow(byRays_, rays_);
     form->addRow(byError_, targetError_);
     form->addRow(QStringLiteral("Seed"), seed_);
+    form->addRow(QStringLiteral("Lamp power (W)"), lampPower_);
+    form->addRow(QStringLiteral("Radiative efficiency"), efficiency_);
+    form->addRow(QStringLiteral("Heat fraction"), heatFraction_);
+    form->addRow(QStringLiteral("Material"), material_);
 
     run_ = new QPushButton(QStringLiteral("Run"));
     run_->setObjectName(QStringLiteral("run"));
@@ -185,28 +229,35 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     auto* figuresBox = new QGroupBox(QStringLiteral("Where the lamp's power goes"));
     auto* grid = new QGridLayout(figuresBox);
     int row = 0;
-    const auto addRows = [&](std::span<const FigureRow> rows) {
+    const auto addRows = [this](QGridLayout* grid, int& row, std::span<const FigureRow> rows) {
         for (const FigureRow& r : rows) {
-            auto* caption = new QLabel(QString::fromLatin1(r.caption));
-            caption->setToolTip(QString::fromLatin1(r.hint));
+            auto* caption = new QLabel(QString::fromUtf8(r.caption));
+            caption->setToolTip(QString::fromUtf8(r.hint));
             QLabel* value = FigureLabel(QString::fromLatin1(r.name));
-            value->setToolTip(QString::fromLatin1(r.hint));
+            value->setToolTip(QString::fromUtf8(r.hint));
             grid->addWidget(caption, row, 0);
             grid->addWidget(value, row, 1);
             ++row;
         }
     };
-    addRows(kFractionRows);
-    addRows(kDielectricRows);
+    addRows(grid, row, kFractionRows);
+    addRows(grid, row, kDielectricRows);
     uniformityOf_ = new QLabel(QStringLiteral("Uniformity"));
     uniformityOf_->setObjectName(QStringLiteral("uniformityOf"));
     QFont heading = uniformityOf_->font();
     heading.setBold(true);
     uniformityOf_->setFont(heading);
     grid->addWidget(uniformityOf_, row++, 0, 1, 2);
-    addRows(kUniformityRows);
-    addRows(kRunRows);
+    addRows(grid, row, kUniformityRows);
+    addRows(grid, row, kRunRows);
     grid->setColumnStretch(1, 1);
+
+    auto* powerBox = new QGroupBox(QStringLiteral("Watts and the thermal lens"));
+    powerBox->setObjectName(QStringLiteral("power"));
+    auto* powerGrid = new QGridLayout(powerBox);
+    int powerRow = 0;
+    addRows(powerGrid, powerRow, kPowerRows);
+    powerGrid->setColumnStretch(1, 1);
 
     // the map and what can be done with the result
     map_ = new QLabel(QStringLiteral("The rod's map appears here after a run."));
@@ -238,14 +289,20 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     resultRow->addStretch(1);
     resultRow->addWidget(close);
 
+    // three columns, low enough for a screen 768 pixels high: the options and Run, the
+    // figures, the map
     auto* left = new QVBoxLayout;
     left->addWidget(optionsBox);
     left->addLayout(runRow);
     left->addWidget(status_);
-    left->addWidget(figuresBox);
     left->addStretch(1);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(figuresBox);
+    middle->addWidget(powerBox);
+    middle->addStretch(1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
+    columns->addLayout(middle);
     columns->addWidget(map_, 0, Qt::AlignTop);
     auto* whole = new QVBoxLayout(this);
     whole->addWidget(cavityLabel);
@@ -289,6 +346,17 @@ void AnalysisDialog::SetOptions(const AnalysisOptions& o) {
     targetError_->setText(FloatToStr(o.targetError.value_or(0.001)));
     (o.targetError ? byError_ : byRays_)->setChecked(true);
     seed_->setText(QString::number(o.seed));
+    const auto optional = [](const std::optional<double>& value) {
+        return value ? FloatToStr(*value) : QString();
+    };
+    lampPower_->setText(optional(o.lampPowerW));
+    efficiency_->setText(optional(o.radiativeEfficiency));
+    heatFraction_->setText(optional(o.heatFraction));
+    // a material the list does not know stays as given, for the analysis to name
+    if (material_->findText(Text(o.material)) < 0) {
+        material_->addItem(Text(o.material));
+    }
+    material_->setCurrentText(Text(o.material));
     UpdateEnabled();
 }
 
@@ -337,6 +405,23 @@ std::optional<AnalysisOptions> AnalysisDialog::ReadOptions() {
         return refuse(
             QStringLiteral("The seed must be a whole number from 0 to %1").arg(kLargestSeed));
     }
+    // an empty field leaves its option unset; the heat is a dielectric rod's
+    const std::tuple<QLineEdit*, const char*, std::optional<double>*> optionals[] = {
+        {lampPower_, "lamp power", &o.lampPowerW},
+        {efficiency_, "radiative efficiency", &o.radiativeEfficiency},
+        {heatFraction_, "heat fraction", o.rod == RodModel::Dielectric ? &o.heatFraction : nullptr},
+    };
+    for (const auto& [field, what, value] : optionals) {
+        if (value == nullptr || field->text().trimmed().isEmpty()) {
+            continue;
+        }
+        *value = Number(field);
+        if (!*value) {
+            return refuse(QStringLiteral("The %1 \"%2\" is not a number")
+                              .arg(QLatin1String(what), field->text()));
+        }
+    }
+    o.material = material_->currentText().toStdString();
     if (const std::string problem = OptionsProblem(o); !problem.empty()) {
         QString text = Text(problem);
         text[0] = text[0].toUpper();
@@ -433,7 +518,9 @@ void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& 
         ->setText(Text(EstimateText({u.maxOverMean, u.maxHalfWidth}, separator)));
     figures_.value(QStringLiteral("min/mean"))
         ->setText(Text(EstimateText({u.minOverMean, u.minHalfWidth}, separator)));
-    figures_.value(QStringLiteral("cv"))->setText(Text(EstimateText({u.cv, u.cvHalfWidth}, separator)));
+    figures_.value(QStringLiteral("cv"))
+        ->setText(Text(EstimateText({u.cv, u.cvHalfWidth}, separator)));
+    ShowPowerFigures(r, options, separator);
     figures_.value(QStringLiteral("rays"))->setText(IntToStr(r.rays));
     figures_.value(QStringLiteral("seed"))->setText(QString::number(r.seed));
     map_->setPixmap(QPixmap::fromImage(RodMapImage(r.rodMap, r.uniformity))
@@ -446,8 +533,43 @@ void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& 
     UpdateEnabled();
 }
 
+void AnalysisDialog::ShowPowerFigures(const AnalysisResult& r, const AnalysisOptions& options,
+                                      char separator) {
+    const PowerFigures* p = r.power && !r.power->rodsW.empty() ? &*r.power : nullptr;
+    const RodThermal* t = p && !r.thermal.empty() && r.thermal[0] ? &*r.thermal[0] : nullptr;
+    // why a row has no figure
+    const QString noWatts = QStringLiteral("- (no lamp power)");
+    const QString noHeat = !p                               ? noWatts
+                           : options.rod == RodModel::Black ? QStringLiteral("- (black rod)")
+                           : !options.heatFraction          ? QStringLiteral("- (no heat fraction)")
+                                                            : QStringLiteral("- (no heat)");
+    const QString notKnown = t ? QStringLiteral("- (not known for the material)") : noHeat;
+    using Shown = std::optional<std::string>;
+    const auto figure = [separator](double value) { return Shown(FigureText(value, separator)); };
+    const auto estimate = [separator](const Estimate& e) {
+        return Shown(EstimateText(e, separator));
+    };
+    const bool lens = t && t->radial && t->tangential;
+    const std::tuple<const char*, Shown, QString> rows[] = {
+        {"emitted W", p ? figure(p->emittedW) : Shown(), noWatts},
+        {"rod 0 W", p ? estimate(p->rodsW[0]) : Shown(), noWatts},
+        {"rod 0 W/cm3", p ? figure(p->rodsDensityWPerCm3[0]) : Shown(), noWatts},
+        {"rod 0 heat W", t ? estimate(p->rodsHeatW[0]) : Shown(), noHeat},
+        {"rod 0 delta T K", t ? figure(t->deltaTK) : Shown(), noHeat},
+        {"rod 0 focal radial cm", lens ? figure(t->radial->fit.FocalCm()) : Shown(), notKnown},
+        {"rod 0 focal tangential cm", lens ? figure(t->tangential->fit.FocalCm()) : Shown(),
+         notKnown},
+        {"rod 0 fracture margin", t && t->fractureMargin ? figure(*t->fractureMargin) : Shown(),
+         notKnown},
+    };
+    for (const auto& [name, text, none] : rows) {
+        figures_.value(QLatin1String(name))->setText(text ? Text(*text) : none);
+    }
+}
+
 void AnalysisDialog::SetRunning(bool running) {
-    for (QWidget* w : std::initializer_list<QWidget*>{emission_, rod_, byRays_, byError_, seed_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{emission_, rod_, byRays_, byError_, seed_,
+                                                      lampPower_, efficiency_}) {
         w->setEnabled(!running);
     }
     cancel_->setEnabled(running);
@@ -459,6 +581,8 @@ void AnalysisDialog::UpdateEnabled() {
     const bool dielectric = rod_->currentIndex() == 1;
     rodIndex_->setEnabled(idle && dielectric);
     rodAbsorption_->setEnabled(idle && dielectric);
+    heatFraction_->setEnabled(idle && dielectric);
+    material_->setEnabled(idle && dielectric);
     rays_->setEnabled(idle && byRays_->isChecked());
     targetError_->setEnabled(idle && !byRays_->isChecked());
     run_->setEnabled(idle);
@@ -531,6 +655,7 @@ void AnalysisDialog::SaveScene() {
     }
     std::string problem;
     if (!WriteSceneFile(path.toStdString(), ClassicScene(state_, oval_, *options), problem)) {
-        Warn(QStringLiteral("Cannot save the scene %1: %2").arg(path, QString::fromStdString(problem)));
+        Warn(QStringLiteral("Cannot save the scene %1: %2")
+                 .arg(path, QString::fromStdString(problem)));
     }
 }

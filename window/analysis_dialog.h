@@ -1,11 +1,13 @@
 #pragma once
 
-// The physical analysis dialog: the analysis's options (with the analysis's defaults), a Run
-// button that traces the cavity on a worker thread with a progress bar and Cancel, and the
-// result: the six fractions with their half-widths, a dielectric rod's own figures, the
-// uniformity, the rod's map with its colour scale, and buttons that save the map as PNG or
-// CSV, copy the figures and save the cavity with the options' lamp and rod as a scene file. The dialog analyses the cavity it was given when it was opened;
-// it changes nothing in the window.
+// The physical analysis dialog: the analysis's options (with the analysis's defaults; the
+// lamp's watts and the rod's heat when asked for), a Run button that traces the cavity on a
+// worker thread with a progress bar and Cancel, and the result: the six fractions with their
+// half-widths, a dielectric rod's own figures, the uniformity, the rod's map with its colour
+// scale, the watts and the rod's thermal lens, and buttons that save the map as PNG or CSV,
+// copy the figures and save the cavity with the options' lamp and rod as a scene file. The
+// dialog analyses the cavity it was given when it was opened; it changes nothing in the
+// window.
 
 #include "analysis/analysis.h"
 #include "cavity/cavity_state.h"
@@ -75,6 +77,9 @@ class AnalysisDialog : public QDialog {
     void SaveScene();
     void Warn(const QString& text);
     QLabel* FigureLabel(const QString& name);
+    /// Shows the watts and the rod's thermal lens of `result`, or "-" with why it has none.
+    void ShowPowerFigures(const AnalysisResult& result, const AnalysisOptions& options,
+                          char separator);
 
     CavityState state_;
     bool oval_;
@@ -94,6 +99,10 @@ class AnalysisDialog : public QDialog {
     QLineEdit* rays_;
     QLineEdit* targetError_;
     QLineEdit* seed_;
+    QLineEdit* lampPower_;
+    QLineEdit* efficiency_;
+    QLineEdit* heatFraction_;
+    QComboBox* material_;
     QPushButton* run_;
     QPushButton* cancel_;
     QProgressBar* progress_;

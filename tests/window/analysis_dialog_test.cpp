@@ -1,11 +1,14 @@
 // The physical analysis dialog: its figures, copied text and map files are those of
 // orvane-batch analyse for the same cavity, options and seed; it starts with the analysis's
-// defaults; bad options are refused before anything runs; Cancel stops even a run of
-// billions of rays, the window working all along and left as it was.
+// defaults; the lamp's watts and the rod's heat go into its fields and back; its watts and
+// thermal lens are the analysis text's, or "-" with the reason; bad options are refused
+// before anything runs; Cancel stops even a run of billions of rays, the window working all
+// along and left as it was.
 #include "batch_process.h"
 #include "menu_fixture.h"
 
 #include "window/analysis_dialog.h"
+#include "window/analysis_text.h"
 #include "window/analysis_worker.h"
 
 #include <QComboBox>
@@ -17,6 +20,7 @@
 
 using Texts = QMap<QString, QString>;
 using Boxes = QMap<QString, bool>;
+Q_DECLARE_METATYPE(AnalysisOptions)
 
 namespace {
 
@@ -92,7 +96,44 @@ struct AnalysisFixture : MenuFixture {
         const auto* label = dialog->findChild<QLabel*>("figure:" + name);
         return label ? label->text() : "<no figure " + name + ">";
     }
+
+    /// Presses Run and waits for the run to end.
+    static bool RunToEnd(AnalysisDialog* dialog) {
+        QSignalSpy finished(&dialog->Worker(), &AnalysisWorker::Finished);
+        QTest::mouseClick(Button(dialog, "run"), Qt::LeftButton);
+        return dialog->Running() && finished.wait(kHangMs);
+    }
 };
+
+// The rows of the watts and the rod's thermal lens, named as the analysis text names them.
+const QStringList kPowerFigures = {"emitted W",
+                                   "rod 0 W",
+                                   "rod 0 W/cm3",
+                                   "rod 0 heat W",
+                                   "rod 0 delta T K",
+                                   "rod 0 focal radial cm",
+                                   "rod 0 focal tangential cm",
+                                   "rod 0 fracture margin"};
+const QStringList kHeatFigures = kPowerFigures.mid(3);
+
+// Each of `names` shown as `text`.
+Texts Each(const QStringList& names, const QString& text) {
+    Texts texts;
+    for (const QString& name : names) {
+        texts.insert(name, text);
+    }
+    return texts;
+}
+
+// The options that the lamp's watts and the rod's heat set, in a line.
+QString PowerOptions(const AnalysisOptions& o) {
+    const auto number = [](const std::optional<double>& value) {
+        return value ? QString::number(*value, 'g', 17) : QStringLiteral("none");
+    };
+    return QStringLiteral("power %1, efficiency %2, heat fraction %3, material %4")
+        .arg(number(o.lampPowerW), number(o.radiativeEfficiency), number(o.heatFraction),
+             QString::fromStdString(o.material));
+}
 
 } // namespace
 
@@ -101,6 +142,10 @@ class AnalysisDialogTest : public QObject {
 
   private slots:
     void startsWithTheAnalysisDefaults();
+    void powerOptionsRoundTrip_data();
+    void powerOptionsRoundTrip();
+    void powerFigures_data();
+    void powerFigures();
     void sameAsBatch_data();
     void sameAsBatch();
     void badOption_data();
@@ -123,6 +168,7 @@ void AnalysisDialogTest::startsWithTheAnalysisDefaults() {
     QVERIFY(!read->targetError);
     QCOMPARE(read->seed, defaults.seed);
     QCOMPARE(read->threads, defaults.threads);
+    QCOMPARE(PowerOptions(*read), PowerOptions(defaults));
     QVERIFY(!dialog->findChild<QLineEdit*>("rodIndex")->isEnabled());
     AnalysisFixture::Choose(dialog, {"rod=1"});
     QVERIFY(dialog->findChild<QLineEdit*>("rodIndex")->isEnabled());
@@ -131,6 +177,110 @@ void AnalysisDialogTest::startsWithTheAnalysisDefaults() {
     QCOMPARE(dielectric->rodIndex, defaults.rodIndex);
     QCOMPARE(dielectric->rodAbsorption, defaults.rodAbsorption);
     QCOMPARE(f.Messages(), QStringList());
+}
+
+void AnalysisDialogTest::powerOptionsRoundTrip_data() {
+    QTest::addColumn<AnalysisOptions>("given"); // by SetOptions
+    QTest::addColumn<AnalysisOptions>("read");  // by ReadOptions
+    QTest::addColumn<QStringList>("fields");    // "name=text" of fields in between
+    AnalysisOptions heated;
+    heated.rod = RodModel::Dielectric;
+    heated.lampPowerW = 1500;
+    heated.radiativeEfficiency = 0.45;
+    heated.heatFraction = 0.3;
+    QTest::newRow("watts and heat")
+        << heated << heated
+        << QStringList{"lampPower=1500", "efficiency=" + Shown("0.45"),
+                       "heatFraction=" + Shown("0.3"), "material=nd-yag"};
+    QTest::newRow("none") << AnalysisOptions{} << AnalysisOptions{}
+                          << QStringList{"lampPower=", "efficiency=", "heatFraction="};
+    AnalysisOptions black = heated;
+    black.rod = RodModel::Black;
+    AnalysisOptions blackRead = black;
+    blackRead.heatFraction.reset();
+    // as its index, a black rod's heat fraction waits in its disabled field
+    QTest::newRow("heat fraction of a black rod left out") << black << blackRead << QStringList{};
+    AnalysisOptions unknown;
+    unknown.material = "sapphire";
+    QTest::newRow("material not built in")
+        << unknown << unknown << QStringList{"material=sapphire"};
+}
+
+// The options put into the fields are read back from them: an empty field is no option.
+void AnalysisDialogTest::powerOptionsRoundTrip() {
+    QFETCH(AnalysisOptions, given);
+    QFETCH(AnalysisOptions, read);
+    QFETCH(QStringList, fields);
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    dialog->SetOptions(given);
+    for (const QString& field : fields) {
+        const QString name = field.section('=', 0, 0);
+        const auto* combo = dialog->findChild<QComboBox*>(name);
+        const auto* edit = dialog->findChild<QLineEdit*>(name);
+        QVERIFY2(combo || edit, qPrintable(name));
+        QCOMPARE(name + "=" + (combo ? combo->currentText() : edit->text()), field);
+    }
+    const std::optional<AnalysisOptions> back = dialog->ReadOptions();
+    QCOMPARE(f.Messages(), QStringList());
+    QVERIFY(back);
+    QCOMPARE(PowerOptions(*back), PowerOptions(read));
+    QVERIFY(back->rod == read.rod);
+}
+
+void AnalysisDialogTest::powerFigures_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Texts>("absent"); // the rows without a figure, as shown
+    const QStringList dielectric = {"rod=1", "rays=20000", "seed=4"};
+    const QStringList watts = {"lampPower=1500", "efficiency=0.45"};
+    QTest::newRow("watts and lens")
+        << dielectric + watts + QStringList{"heatFraction=0.3"} << Texts{};
+    QTest::newRow("no lamp power") << dielectric << Each(kPowerFigures, "- (no lamp power)");
+    QTest::newRow("black rod") << watts + QStringList{"rays=20000", "seed=4"}
+                               << Each(kHeatFigures, "- (black rod)");
+    QTest::newRow("no heat fraction")
+        << dielectric + watts << Each(kHeatFigures, "- (no heat fraction)");
+    QTest::newRow("no heat") << dielectric + watts + QStringList{"heatFraction=0"}
+                             << Each(kHeatFigures, "- (no heat)");
+}
+
+// After a run every row of the watts and the thermal lens shows the analysis text's figure for
+// the same options and seed, with the same separator, or "-" with why the run has none: even
+// after a run that had them all.
+void AnalysisDialogTest::powerFigures() {
+    QFETCH(QStringList, options);
+    QFETCH(Texts, absent);
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    AnalysisFixture::Choose(
+        dialog, {"rod=1", "rays=20000", "lampPower=1500", "efficiency=0.45", "heatFraction=0.3"});
+    QVERIFY(AnalysisFixture::RunToEnd(dialog));
+    QVERIFY(AnalysisFixture::Figure(dialog, "rod 0 focal radial cm") != "-");
+
+    dialog->SetOptions(AnalysisOptions{});
+    AnalysisFixture::Choose(dialog, options);
+    const std::optional<AnalysisOptions> o = dialog->ReadOptions();
+    QVERIFY(o);
+    QVERIFY(AnalysisFixture::RunToEnd(dialog));
+    QCOMPARE(f.Messages(), QStringList());
+
+    const AnalysisResult expected = Analyse(f.form.State, f.Box("CheckBox4")->isChecked(), *o);
+    const QMap<QString, QString> text = Figures(QString::fromStdString(
+        AnalysisText(expected, o->rod == RodModel::Dielectric, DecimalSeparator())));
+    for (const QString& name : kPowerFigures) {
+        const QString shown = absent.contains(name) ? absent.value(name) : text.value(name);
+        QVERIFY2(absent.contains(name) != text.contains(name), qPrintable(name));
+        QCOMPARE(name + ": " + AnalysisFixture::Figure(dialog, name), name + ": " + shown);
+    }
+    if (absent.isEmpty()) {
+        // the options reach the run: 1500 W at 45% radiate 675 W, and Nd:YAG's lens focuses
+        QCOMPARE(AnalysisFixture::Figure(dialog, "emitted W"), QStringLiteral("675"));
+        bool ok = false;
+        QVERIFY(ShownNumber(AnalysisFixture::Figure(dialog, "rod 0 focal radial cm"), &ok) > 0);
+        QVERIFY(ok);
+    }
 }
 
 void AnalysisDialogTest::sameAsBatch_data() {
@@ -240,6 +390,22 @@ void AnalysisDialogTest::badOption_data() {
     QTest::newRow("negative seed") << QStringList{"seed=-1"} << "The seed must be a whole number";
     QTest::newRow("seed beyond 2^53")
         << QStringList{"seed=9007199254740993"} << "The seed must be a whole number";
+    QTest::newRow("lamp power not a number") << QStringList{"lampPower=abc", "efficiency=0.5"}
+                                             << "The lamp power \"abc\" is not a number";
+    QTest::newRow("efficiency not a number") << QStringList{"lampPower=1000", "efficiency=half"}
+                                             << "The radiative efficiency \"half\" is not a number";
+    QTest::newRow("heat fraction not a number")
+        << QStringList{"rod=1", "lampPower=1000", "efficiency=0.5", "heatFraction=x"}
+        << "The heat fraction \"x\" is not a number";
+    QTest::newRow("efficiency without lamp power")
+        << QStringList{"efficiency=0.5"}
+        << "The lamp's electrical power and radiative efficiency go together; give both";
+    QTest::newRow("lamp power 0")
+        << QStringList{"lampPower=0", "efficiency=0.5"}
+        << "The lamp's electrical power must be a number greater than 0 W";
+    QTest::newRow("heat fraction without lamp power")
+        << QStringList{"rod=1", "heatFraction=0.3"}
+        << "The heat fraction needs the lamp's electrical power and a dielectric rod";
 }
 
 // A bad option: one box in the window's style saying which, and nothing runs.
