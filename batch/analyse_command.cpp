@@ -33,7 +33,7 @@ namespace {
 const std::string kValueOptions[] = {
     "--emission", "--rod",        "--rod-index",    "--rod-absorption", "--lamp-power",
     "--efficiency", "--heat-fraction", "--material", "--rays",          "--error",
-    "--seed",     "--threads",    "--map",          "--thermal-plot"};
+    "--seed",     "--threads",    "--map",          "--thermal-plot", "--spectrum-plot"};
 
 // The largest seed that a JSON number carries exactly.
 constexpr std::uint64_t kLargestSeed = 9007199254740992ULL; // 2^53
@@ -450,11 +450,12 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
                                         : o.heatFraction) = *v;
         } else if (option == "--material") {
             o.material = value;
-        } else if (option == "--thermal-plot") {
+        } else if (option == "--thermal-plot" || option == "--spectrum-plot") {
             if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) {
                 return bad("the plot's file name must end in .png or .svg");
             }
-            result.pictures.thermalPlot = value;
+            (option == "--thermal-plot" ? result.pictures.thermalPlot
+                                        : result.pictures.spectrumPlot) = value;
         } else if (option == "--rays") {
             const std::optional<long long> v = Count(value, kMostRays);
             if (!v) {

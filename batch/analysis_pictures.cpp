@@ -1,13 +1,13 @@
 #include "batch/analysis_pictures.h"
 
 #include "batch/analyse_scene.h"
+#include "report/spectrum_plot.h"
 #include "report/thermal_plot.h"
 
 #include <ostream>
 
 int WriteAnalysisPictures(const AnalysisResult& result, const Scene& scene,
                           const AnalysisPictures& pictures, std::ostream& err) {
-    (void)scene;
     if (pictures.map && !WriteAnalysisMap(result, *pictures.map, err)) {
         return 3;
     }
@@ -26,6 +26,17 @@ int WriteAnalysisPictures(const AnalysisResult& result, const Scene& scene,
         }
         std::string problem;
         if (!WriteThermalPlot(*thermal, *pictures.thermalPlot, problem)) {
+            err << "orvane-batch: " << problem << '\n';
+            return 3;
+        }
+    }
+    if (pictures.spectrumPlot) {
+        if (result.spectrum.edgesNm.empty()) {
+            err << "orvane-batch: no spectrum plot: the scene has no lamp spectra\n";
+            return 1;
+        }
+        std::string problem;
+        if (!WriteSpectrumPlot(result, scene, *pictures.spectrumPlot, problem)) {
             err << "orvane-batch: " << problem << '\n';
             return 3;
         }

@@ -17,8 +17,10 @@
 namespace {
 
 // The analysis's options, read by ParseAnalyseArgs.
-const std::string kAnalysisOptions[] = {"--emission", "--rod",   "--rod-index", "--rod-absorption",
-                                        "--rays",     "--error", "--seed"};
+const std::string kAnalysisOptions[] = {
+    "--emission",   "--rod",           "--rod-index", "--rod-absorption", "--lamp-power",
+    "--efficiency", "--heat-fraction", "--material",  "--rays",           "--error",
+    "--seed"};
 
 bool Contains(const std::vector<StudyParameter>& list, const StudyParameter& p) {
     return std::find(list.begin(), list.end(), p) != list.end();
@@ -116,9 +118,8 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     }
     if (std::find(std::begin(kAnalysisOptions), std::end(kAnalysisOptions), option) !=
         std::end(kAnalysisOptions)) {
-        if (option == "--emission" || option == "--rod" || option == "--rod-index" ||
-            option == "--rod-absorption") {
-            classic();
+        if (option != "--rays" && option != "--error" && option != "--seed") {
+            classic(); // they describe the classic cavity's lamp and rod
         }
         if (const auto value = cursor.Value(error)) {
             args.analysisArgs.push_back(option);

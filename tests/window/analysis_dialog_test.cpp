@@ -305,6 +305,13 @@ void AnalysisDialogTest::sameAsBatch_data() {
         << QStringList{"rod=1", "rays=20000", "seed=5"}
         << QStringList{"--r2",  "1.5",        "--h",    "12",    "--cutoff", "--oval",
                        "--rod", "dielectric", "--rays", "20000", "--seed",   "5"};
+    QTest::newRow("watts and the thermal lens")
+        << Texts{} << Boxes{}
+        << QStringList{"rod=1",           "lampPower=1500", "efficiency=0.45",
+                       "heatFraction=0.3", "rays=20000",     "seed=4"}
+        << QStringList{"--rod",          "dielectric", "--lamp-power", "1500",
+                       "--efficiency",   "0.45",       "--heat-fraction", "0.3",
+                       "--rays",         "20000",      "--seed",        "4"};
 }
 
 // Run in the dialog and by the tool: the same figures in each place, the same copied text
