@@ -91,7 +91,8 @@ class AnalyseBatchTest : public QObject {
     void mapFiles();
     void unwritableMap();
     void wattsAndLens();
-    void thermalPlotWithoutHeat();
+    void plotWithNothingToShow_data();
+    void plotWithNothingToShow();
     void sameOutputOnOneAndTwoThreads_data();
     void sameOutputOnOneAndTwoThreads();
 };
@@ -168,6 +169,8 @@ void AnalyseBatchTest::badOptions_data() {
         << "unknown material";
     QTest::newRow("thermal plot of another kind")
         << QStringList{"--thermal-plot", "lens.jpg"} << ".png or .svg";
+    QTest::newRow("spectrum plot of another kind")
+        << QStringList{"--spectrum-plot", "spectrum.pdf"} << ".png or .svg";
 }
 
 // A clear message on stderr, exit status 2, and nothing traced (nothing on stdout).
@@ -361,13 +364,22 @@ void AnalyseBatchTest::wattsAndLens() {
     QVERIFY(QFileInfo(plot).size() > 0);
 }
 
-// A thermal plot of a rod without heat figures: exit status 1, a message, no file.
-void AnalyseBatchTest::thermalPlotWithoutHeat() {
+void AnalyseBatchTest::plotWithNothingToShow_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("thermal plot without heat") << "--thermal-plot" << "no rod has heat figures";
+    QTest::newRow("spectrum plot without spectra") << "--spectrum-plot" << "no lamp spectra";
+}
+
+// A plot with nothing to show: exit status 1, a message, no file.
+void AnalyseBatchTest::plotWithNothingToShow() {
+    QFETCH(QString, option);
+    QFETCH(QString, says);
     QTemporaryDir dir;
-    const QString plot = dir.filePath("lens.png");
-    const Run run = RunBatch(QStringList{"analyse", "--thermal-plot", plot} + kFewRays);
+    const QString plot = dir.filePath("plot.png");
+    const Run run = RunBatch(QStringList{"analyse", option, plot} + kFewRays);
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(Describe(run)));
-    QVERIFY2(run.err.contains("no rod has heat figures"), qPrintable(Describe(run)));
+    QVERIFY2(run.err.contains(says), qPrintable(Describe(run)));
     QVERIFY(!QFileInfo::exists(plot));
 }
 
