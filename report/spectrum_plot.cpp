@@ -1,5 +1,6 @@
 #include "report/spectrum_plot.h"
 
+#include "report/picture_file.h"
 #include "scene/spectrum.h"
 
 #include <QChart>
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -240,32 +239,7 @@ bool WriteSpectrumPlot(const AnalysisResult& result, const Scene& scene, const s
         error = "the scene has no lamp spectra";
         return false;
     }
-    QSaveFile file(Text(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    bool written = true;
-    if (Text(path).endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(kSpectrumPlotSize);
-        svg.setViewBox(QRect(QPoint(0, 0), kSpectrumPlotSize));
-        QPainter painter(&svg);
-        Paint(result, scene, painter, kSpectrumPlotSize);
-    } else {
-        QImage image(kSpectrumPlotSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            Paint(result, scene, painter, kSpectrumPlotSize);
-        }
-        written = image.save(&file, "PNG");
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePictureFile(
+        path, kSpectrumPlotSize,
+        [&](QPainter& painter, QSize size) { Paint(result, scene, painter, size); }, error);
 }

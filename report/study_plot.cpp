@@ -1,6 +1,7 @@
 #include "report/study_plot.h"
 
 #include "report/heat_map.h"
+#include "report/picture_file.h"
 
 #include <QChart>
 #include <QGraphicsLayout>
@@ -9,9 +10,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScatterSeries>
-#include <QSvgGenerator>
 #include <QValueAxis>
 
 #include <memory>
@@ -227,32 +226,7 @@ bool IsPlotFileName(const std::string& path) {
 }
 
 bool WriteStudyPlot(const StudyPlot& plot, const std::string& path, std::string& error) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    bool written = true;
-    if (EndsWith(path, ".svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(kStudyPlotSize);
-        svg.setViewBox(QRect(QPoint(0, 0), kStudyPlotSize));
-        QPainter painter(&svg);
-        Paint(plot, painter, kStudyPlotSize);
-    } else {
-        QImage image(kStudyPlotSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            Paint(plot, painter, kStudyPlotSize);
-        }
-        written = image.save(&file, "PNG");
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePictureFile(
+        path, kStudyPlotSize, [&](QPainter& painter, QSize size) { Paint(plot, painter, size); },
+        error);
 }

@@ -1,13 +1,13 @@
 #include "report/thermal_plot.h"
 
+#include "report/picture_file.h"
+
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -167,32 +167,7 @@ bool WriteThermalPlot(const RodThermal& thermal, const std::string& path, std::s
         error = "cannot write " + path + ": the rod has no temperature to plot";
         return false;
     }
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    bool written = true;
-    if (QString::fromStdString(path).endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(kThermalPlotSize);
-        svg.setViewBox(QRect(QPoint(0, 0), kThermalPlotSize));
-        QPainter painter(&svg);
-        Paint(thermal, painter, kThermalPlotSize);
-    } else {
-        QImage image(kThermalPlotSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            Paint(thermal, painter, kThermalPlotSize);
-        }
-        written = image.save(&file, "PNG");
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePictureFile(
+        path, kThermalPlotSize,
+        [&](QPainter& painter, QSize size) { Paint(thermal, painter, size); }, error);
 }
