@@ -225,4 +225,38 @@ TEST_F(RodDepositsTest, SumsDoNotDependOnOrder) {
     EXPECT_EQ(a.mapUniformity.maxOverMean, b.mapUniformity.maxOverMean);
 }
 
+// Groups whose deviations cancel between pairs (some groups high where others are low, summing
+// to nothing) give a negative cv^2: cv is 0, and its half-width bounds it.
+TEST_F(RodDepositsTest, NegativeCvSquaredIsZeroWithItsBound) {
+    const int n = 16;
+    RodDeposits deposits(g.rodX, 0, g.rodRadius, kHeight, n, 4, 8);
+    const double r = g.rodRadius;
+    const double side = 2 * r / n;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const double x0 = -r + column * side;
+            const double y0 = -r + row * side;
+            const double area = CellAreaInDisk(x0, x0 + side, y0, y0 + side, r);
+            if (area <= 0) {
+                continue;
+            }
+            const double pattern = (row + column) % 2 == 0 ? 0.1 : -0.1;
+            for (int group = 0; group < deposits.Groups(); ++group) {
+                constexpr double kAmplitude[] = {1, -1, 2, -2, 1, -1, 3, -3};
+                const double sign = kAmplitude[group];
+                deposits.StartRay(static_cast<std::uint64_t>(group));
+                // a point of the cell: its point nearest the axis, nudged into the cell
+                const double nudge = 1e-6 * side;
+                const double cx = std::clamp(0.0, x0 + nudge, x0 + side - nudge);
+                const double cy = std::clamp(0.0, y0 + nudge, y0 + side - nudge);
+                deposits.Absorb(g.rodX + cx, cy, 0, 1e-3 * area * (1 + sign * pattern));
+            }
+        }
+    }
+    ASSERT_EQ(deposits.Groups(), 8);
+    const Uniformity u = MakeRodMapFigures(deposits).mapUniformity;
+    EXPECT_EQ(u.cv, 0);
+    EXPECT_GT(u.cvHalfWidth, 0);
+}
+
 } // namespace

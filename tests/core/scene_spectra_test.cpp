@@ -77,6 +77,32 @@ TEST(SpectralTableTest, InterpolatesLinearlyAndKeepsRowsExact) {
     EXPECT_NEAR(SpectralAt(*table, 550), 0.15, 1e-15);
 }
 
+// The tables that ship read as tables of their kind, each naming its source and licence.
+TEST(SpectralTableTest, ShippedTablesRead) {
+    const std::filesystem::path data =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    int tables = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (entry.path().extension() != ".csv") {
+            continue;
+        }
+        ++tables;
+        SCOPED_TRACE(entry.path().string());
+        const bool reflectance = entry.path().filename().string().find("reflectance") !=
+                                 std::string::npos;
+        Problems problems;
+        const auto table = ReadSpectralCsv(
+            entry.path().string(),
+            reflectance ? SpectralUse::Reflectance : SpectralUse::Absorption, problems);
+        EXPECT_TRUE(table) << JoinedMessages(problems);
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("# Source:"), std::string::npos);
+        EXPECT_NE(text.find("# Licence:"), std::string::npos);
+    }
+    EXPECT_GT(tables, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing wavelengths
 
