@@ -1,6 +1,7 @@
 // The physical analysis of scenes, one thread unless said: the default cavity as a scene with
 // a black rod, its wall as a polygon of 4,096 facets, a double ellipse with two lamps, the
-// rod in a water-filled flow tube, a fully diffuse wall, and the default scene on 2 threads.
+// rod in a water-filled flow tube, a fully diffuse wall, the default scene on 2 threads, and a
+// dielectric rod grey and with spectra (a greybody lamp, absorption and reflectance tables).
 // items_per_second is rays per second.
 #include "analysis/analysis.h"
 #include "tests/support/scenes.h"
@@ -16,7 +17,16 @@ using namespace testscene;
 
 constexpr long long kRays = 1 << 20;
 
-enum Variant { kDefault, kPolygon, kDoubleEllipse, kFlowTube, kDiffuse, kTwoThreads };
+enum Variant {
+    kDefault,
+    kPolygon,
+    kDoubleEllipse,
+    kFlowTube,
+    kDiffuse,
+    kTwoThreads,
+    kDielectric,
+    kSpectral
+};
 
 Scene SceneFor(Variant v) {
     Scene s = DefaultScene();
@@ -44,6 +54,27 @@ Scene SceneFor(Variant v) {
     case kDiffuse:
         s.wall.diffuse = 1;
         break;
+    case kDielectric:
+    case kSpectral:
+        s.rods[0].model = RodModel::Dielectric;
+        if (v == kSpectral) {
+            LampSpectrum spectrum;
+            spectrum.greybody = Greybody{9000, 0.8, 400, 1100};
+            s.lamps[0].spectrum = spectrum;
+            // tables of 8 rows over the lamp's range (made-up shapes, for timing only)
+            std::vector<double> nm;
+            std::vector<double> alpha;
+            std::vector<double> reflectance;
+            for (int k = 0; k < 8; ++k) {
+                nm.push_back(400 + 100 * k);
+                alpha.push_back(k % 2 == 0 ? 0.02 : 0.3);
+                reflectance.push_back(0.9 + 0.01 * k);
+            }
+            s.rods[0].absorption.table = SpectralTable{"", SpectralColumn::AlphaPerMm, nm, alpha};
+            s.wall.reflectance.table =
+                SpectralTable{"", SpectralColumn::Reflectance, nm, reflectance};
+        }
+        break;
     default:
         break;
     }
@@ -62,7 +93,8 @@ void BM_Scene(benchmark::State& state) {
     }
     const char* names[] = {"default, black rod", "polygon of 4096 facets",
                            "double ellipse, two lamps", "water-filled flow tube",
-                           "fully diffuse wall", "default, 2 threads"};
+                           "fully diffuse wall", "default, 2 threads",
+                           "dielectric rod, grey", "dielectric rod, spectra"};
     state.SetLabel(names[variant]);
     state.SetItemsProcessed(state.iterations() * kRays);
 }
@@ -70,7 +102,7 @@ void BM_Scene(benchmark::State& state) {
 BENCHMARK(BM_Scene)
     ->Name("AnalyseScene")
     ->ArgName("scene")
-    ->DenseRange(kDefault, kTwoThreads)
+    ->DenseRange(kDefault, kSpectral)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
