@@ -3,6 +3,7 @@
 
 #include "analysis/analysis.h"
 #include "study/free_form_wall.h"
+#include "study/wall_search.h"
 #include "tests/support/estimates.h"
 #include "tests/support/scenes.h"
 
@@ -75,5 +76,58 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"BodiesTooNear", 0.5, 11, 5.6, "lamp 0 and rod 0 are closer"},
                     RuleCase{"GapTooLarge", 3.5, 11, 0, "is not inside the wall"}),
     [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+// A small search: every design it traced keeps the rules, the figure reported is the fresh
+// evaluation's, and the same seed and budget give the same result.
+class WallSearchTest : public testing::Test {
+  protected:
+    static WallSearchSettings Small() {
+        WallSearchSettings s;
+        s.scene = DefaultScene();
+        s.start = FitEllipse(kA, kB, 0, 4, true);
+        s.rules.gap = 0.5;
+        s.rules.halfWidth = kA + 0.2; // a fit of few terms overshoots the ellipse a little
+        s.rules.halfHeight = kB + 0.2;
+        s.facets = 180;
+        s.evaluations = 16;
+        s.rays = 4'000;
+        s.finalists = 2;
+        s.finalRays = 20'000;
+        s.threads = 2;
+        return s;
+    }
+};
+
+TEST_F(WallSearchTest, ReportsTheFreshEvaluationOfDesignsThatKeepTheRules) {
+    const WallSearchSettings s = Small();
+    const WallSearchResult r = SearchWall(s);
+    ASSERT_EQ(r.evaluated.size(), 16u);
+    for (const WallDesign& d : r.evaluated) {
+        if (d.broken.empty()) {
+            EXPECT_EQ(RuleBroken(s.scene, SampleCurve(d.curve, s.facets), s.rules), "");
+        }
+    }
+    ASSERT_FALSE(r.finalists.empty());
+    const WallDesign& best = r.finalists.front();
+    Scene scene = s.scene;
+    scene.wall.shape = WallShape::Polygon;
+    scene.wall.points = SampleCurve(best.curve, s.facets);
+    AnalysisOptions o;
+    o.rays = s.finalRays;
+    o.seed = FreshSeed(s.seed);
+    o.threads = 1;
+    EXPECT_EQ(AnalyseScene(scene, o).fractions.rod.value, best.rod.value);
+    EXPECT_NE(r.freshSeed, s.seed);
+
+    const WallSearchResult again = SearchWall(s);
+    EXPECT_EQ(again.finalists.front().curve.cosines, best.curve.cosines);
+    EXPECT_EQ(again.finalists.front().rod.value, best.rod.value);
+}
+
+TEST_F(WallSearchTest, AStartThatBreaksTheRulesIsRefused) {
+    WallSearchSettings s = Small();
+    s.rules.halfWidth = 10;
+    EXPECT_THROW(SearchWall(s), ProblemError);
+}
 
 } // namespace

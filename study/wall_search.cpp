@@ -1,0 +1,98 @@
+#include "study/wall_search.h"
+
+#include "analysis/rng.h"
+#include "study/box_minimiser.h"
+
+#include <algorithm>
+
+namespace {
+
+// The control values as one vector: cosines, then sines.
+std::vector<double> Values(const FreeFormCurve& c) {
+    std::vector<double> x = c.cosines;
+    x.insert(x.end(), c.sines.begin(), c.sines.end());
+    return x;
+}
+
+FreeFormCurve CurveOf(const FreeFormCurve& like, const std::vector<double>& x) {
+    FreeFormCurve c = like;
+    const std::size_t n = like.cosines.size();
+    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), c.cosines.begin());
+    std::copy(x.begin() + static_cast<std::ptrdiff_t>(n), x.end(), c.sines.begin());
+    return c;
+}
+
+// Traces `curve` as the wall of `scene`; the rule it breaks instead, if any.
+WallDesign Trace(const WallSearchSettings& s, const FreeFormCurve& curve, long long rays,
+                 std::uint64_t seed) {
+    WallDesign design{curve, {}, {}};
+    const std::vector<Point2> points = SampleCurve(curve, s.facets);
+    design.broken = RuleBroken(s.scene, points, s.rules);
+    if (!design.broken.empty()) {
+        return design;
+    }
+    Scene scene = s.scene;
+    scene.wall.shape = WallShape::Polygon;
+    scene.wall.points = points;
+    AnalysisOptions options;
+    options.rays = rays;
+    options.seed = seed;
+    options.threads = s.threads;
+    try {
+        design.rod = AnalyseScene(scene, options).fractions.rod;
+    } catch (const ProblemError& e) {
+        design.broken = e.what();
+    }
+    return design;
+}
+
+} // namespace
+
+std::uint64_t FreshSeed(std::uint64_t seed) {
+    return MixBits(seed ^ 0x5EED0F1E5EA5C4ULL);
+}
+
+WallSearchResult SearchWall(const WallSearchSettings& s) {
+    WallSearchResult result;
+    // Step: the start must keep the rules
+    if (const std::string broken = RuleBroken(s.scene, SampleCurve(s.start, s.facets), s.rules);
+        !broken.empty()) {
+        throw ProblemError(ProblemKind::Range, "the starting wall breaks the rules: " + broken);
+    }
+
+    // Step: the search, every design traced with the search's seed
+    BoxSearch box;
+    box.start = Values(s.start);
+    const double reach = s.span * s.start.cosines.front();
+    for (double v : box.start) {
+        box.low.push_back(v - reach);
+        box.high.push_back(v + reach);
+    }
+    box.budget = s.evaluations;
+    box.progress = s.progress;
+    const BoxResult searched = MinimiseInBox(box, [&](const std::vector<double>& x) {
+        result.evaluated.push_back(Trace(s, CurveOf(s.start, x), s.rays, s.seed));
+        const WallDesign& d = result.evaluated.back();
+        return d.broken.empty() ? std::optional<double>(1 - d.rod.value) : std::nullopt;
+    });
+
+    // Step: the finalists, traced again with a fresh seed and more rays
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < searched.evaluations.size(); ++i) {
+        if (searched.evaluations[i].loss) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return *searched.evaluations[a].loss < *searched.evaluations[b].loss;
+    });
+    result.freshSeed = FreshSeed(s.seed);
+    for (std::size_t k = 0; k < order.size() && static_cast<int>(k) < s.finalists; ++k) {
+        const FreeFormCurve curve = CurveOf(s.start, searched.evaluations[order[k]].x);
+        result.finalists.push_back(Trace(s, curve, s.finalRays, result.freshSeed));
+    }
+    std::stable_sort(
+        result.finalists.begin(), result.finalists.end(),
+        [](const WallDesign& a, const WallDesign& b) { return a.rod.value > b.rod.value; });
+    return result;
+}
