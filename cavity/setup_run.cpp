@@ -142,16 +142,23 @@ SetupRun RunSetup(const SetupTexts& texts, char separator, CavityState& s, PlotS
         return run;
     }
     s.TargetRadius = *r2;
+    const auto clamp = [&](SetupField field, double typed) {
+        const double used = ClampReflectivity(typed);
+        if (used != typed) {
+            run.clamped.push_back({field, typed, used});
+        }
+        return used;
+    };
     const auto refl = fields.Read(SetupField::Refl);
     if (!refl) {
         return run;
     }
-    s.WallRefl = ClampReflectivity(*refl);
+    s.WallRefl = clamp(SetupField::Refl, *refl);
     const auto endRefl = fields.Read(SetupField::EndRefl);
     if (!endRefl) {
         return run;
     }
-    s.EndRefl = ClampReflectivity(*endRefl);
+    s.EndRefl = clamp(SetupField::EndRefl, *endRefl);
 
     // the radius checks, one box for each failure
     for (std::string& failure : RadiusCheckFailures(s)) {

@@ -45,10 +45,19 @@ struct SetupStep {
     SetupField field = SetupField::A; ///< for InvalidFloat
 };
 
+/// A reflectivity read outside what the setup takes (above 0, at most 1), and the value it
+/// used instead (ClampReflectivity). The window shows nothing for it.
+struct ClampedValue {
+    SetupField field; ///< Refl or EndRefl
+    double typed;     ///< the value read
+    double used;      ///< the value the setup used
+};
+
 /// What one setup did.
 struct SetupRun {
-    std::vector<SetupStep> steps; ///< in order
-    bool accepted = false;        ///< it ended in the Raytrace state
+    std::vector<SetupStep> steps;      ///< in order
+    bool accepted = false;             ///< it ended in the Raytrace state
+    std::vector<ClampedValue> clamped; ///< the values it read and clamped, in reading order
 
     /// The texts of the boxes shown, in order: each warning, the conversion failure's
     /// message ("\"abc\" is an invalid float") where the setup stopped at one.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -26,9 +27,16 @@ enum SweepFigure {
     kReflectorPercent,
 };
 
+// The setup's notes, after the row's boxes.
+void AddNotes(std::vector<std::string> notes, StudyRow& row) {
+    row.messages.insert(row.messages.end(), notes.begin(), notes.end());
+    row.notes = std::move(notes);
+}
+
 void RunSweepPoint(const CalculationInput& input, StudyRow& row) {
     const Calculation calc = Calculate(input);
     row.messages = calc.messages;
+    AddNotes(ClampNotes(input.setup), row);
     if (!calc.figures) {
         return;
     }
@@ -69,6 +77,7 @@ void RunAnalysisPoint(const SetupTexts& texts, const AnalysisOptions& options, S
     CavityState state;
     const SetupRun setup = RunSetup(texts, '.', state, nullptr);
     row.messages = setup.Messages();
+    AddNotes(ClampNotes(setup), row);
     if (!setup.accepted) {
         return;
     }
@@ -151,6 +160,35 @@ void AddAnalysisFigures(const AnalysisResult& r, StudyRow& row) {
     row.shares[kLampShare] = share({kLampFigure});
     row.shares[kReflectorShare] = share({kWallFigure, kCapsFigure, kTubesFigure});
     row.shares[kLossShare] = share({kEscapedFigure, kLimitFigure});
+}
+
+std::string_view SetupFieldName(SetupField field) {
+    for (const ClassicParameter& p : ClassicParameters()) {
+        if (p.setupField == field) {
+            return p.name;
+        }
+    }
+    return {};
+}
+
+std::string ClampNote(const ClampedValue& clamped) {
+    const std::string typed = ShortestText(clamped.typed);
+    return std::string(SetupFieldName(clamped.field)) + " " + typed +
+           (clamped.typed == 0 ? " is not above 0" : " is outside 0 to 1") + ", so " +
+           ShortestText(clamped.used) + " is used";
+}
+
+std::vector<std::string> ClampNotes(const SetupRun& run) {
+    std::vector<std::string> notes;
+    for (const ClampedValue& c : run.clamped) {
+        notes.push_back(ClampNote(c));
+    }
+    return notes;
+}
+
+std::vector<std::string> ClampNotes(const SetupTexts& texts) {
+    CavityState state;
+    return ClampNotes(RunSetup(texts, '.', state, nullptr));
 }
 
 std::string* FieldText(SetupTexts& texts, const StudyParameter& parameter) {

@@ -49,8 +49,11 @@ const char* ShareName(ShareKind kind);
 /// What one point gave.
 struct StudyRow {
     std::vector<ParameterValue> values; ///< the varied values, in the grid's order
-    std::vector<std::string> messages;  ///< the boxes the window would show, in order
-    std::vector<double> figures;        ///< in FigureNames' order; empty when it did not run
+    /// The boxes the window would show, in order, then the notes (and what else the run says).
+    std::vector<std::string> messages;
+    /// The setup's notes of the values it clamped (ClampNote), also among `messages`.
+    std::vector<std::string> notes;
+    std::vector<double> figures; ///< in FigureNames' order; empty when it did not run
     std::array<Share, kShareCount> shares{};
     double cv = 0; ///< Analyse: the rod map's coefficient of variation (the arrival's, black rod)
     /// Analyse: what `cv` is of, as AnalysisResult::uniformityOf: "absorption" (the map of a
@@ -79,6 +82,19 @@ std::optional<std::size_t> FigureIndex(StudyModel model, std::string_view name);
 
 /// Figure `k` of AllFigureNames in `row`; NaN when the row does not have it.
 double FigureAt(const StudyRow& row, std::size_t k);
+
+/// The name on the command line of the field the setup reads: "r2", "end-refl".
+std::string_view SetupFieldName(SetupField field);
+
+/// What to say about a value the setup clamped: "refl 95 is outside 0 to 1, so 1 is used",
+/// "end-refl 0 is not above 0, so 0.01 is used".
+std::string ClampNote(const ClampedValue& clamped);
+
+/// The notes of the values the setup `run` clamped, in reading order.
+std::vector<std::string> ClampNotes(const SetupRun& run);
+
+/// The notes of the values the setup of `texts` clamps (the setup is run without drawing).
+std::vector<std::string> ClampNotes(const SetupTexts& texts);
 
 /// The text of the parameter's field in `texts`; nullptr for a parameter without a field.
 std::string* FieldText(SetupTexts& texts, const StudyParameter& parameter);

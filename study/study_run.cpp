@@ -20,3 +20,7 @@ std::size_t RowsRun(const std::vector<StudyRow>& rows) {
     return static_cast<std::size_t>(
         std::count_if(rows.begin(), rows.end(), [](const StudyRow& r) { return r.Ran(); }));
 }
+
+bool RowReached(const StudyRow& row) {
+    return row.Ran() || !row.messages.empty();
+}

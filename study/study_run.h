@@ -17,3 +17,7 @@ std::vector<StudyRow> RunStudy(const StudySetup& setup, const StudyGrid& grid,
 
 /// The number of rows that were calculated.
 std::size_t RowsRun(const std::vector<StudyRow>& rows);
+
+/// True when the row's point was reached: it ran, or its setup refused it. False only for a
+/// point that a cancelled study did not start.
+bool RowReached(const StudyRow& row);

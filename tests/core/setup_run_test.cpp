@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -24,6 +25,17 @@ std::string Written(const SetupRun& run, Kind kind) {
         }
     }
     return "";
+}
+
+// A case's name as a test name: letters and digits, '_' for the rest.
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) {
+            ch = '_';
+        }
+    }
+    return name;
 }
 
 struct SetupCase {
@@ -157,16 +169,7 @@ TEST_P(SetupRunTable, MessagesInOrder) {
               row.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, SetupRunTable, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SetupCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Setup, SetupRunTable, testing::ValuesIn(kCases), CaseName<SetupCase>);
 
 TEST(SetupRun, DefaultCavityWritesItsTexts) {
     CavityState s;
@@ -198,6 +201,46 @@ TEST(SetupRun, NormalisesClampsAndUsesTheSeparator) {
     EXPECT_EQ(s.EndRefl, 0.01);
     EXPECT_EQ(texts.refl, "1.5"); // the reflectivity texts are never written back
 }
+
+// Which reflectivities the setup clamped: the value read and the value used, in reading
+// order; nothing for the values it takes as they are, or for a field it never read.
+struct ClampCase {
+    const char* name;
+    SetupTexts texts;
+    std::vector<std::tuple<SetupField, double, double>> clamped; // field, read, used
+};
+
+const ClampCase kClampCases[] = {
+    {"in range", With({{&SetupTexts::refl, "1"}, {&SetupTexts::endRefl, "0.01"}}), {}},
+    {"above 1", With({{&SetupTexts::refl, "95"}}), {{SetupField::Refl, 95, 1}}},
+    {"just above 1",
+     With({{&SetupTexts::endRefl, "1.0000001"}}),
+     {{SetupField::EndRefl, 1.0000001, 1}}},
+    {"0", With({{&SetupTexts::refl, "0"}}), {{SetupField::Refl, 0, 0.01}}},
+    {"negative, both",
+     With({{&SetupTexts::refl, "-0.5"}, {&SetupTexts::endRefl, "1.5"}}),
+     {{SetupField::Refl, -0.5, 0.01}, {SetupField::EndRefl, 1.5, 1}}},
+    {"refused cavity still clamps",
+     With({{&SetupTexts::r1, "5.8"}, {&SetupTexts::refl, "2"}}),
+     {{SetupField::Refl, 2, 1}}},
+    {"stopped before refl", With({{&SetupTexts::r2, "2,5"}, {&SetupTexts::refl, "95"}}), {}},
+    {"stopped at refl", With({{&SetupTexts::refl, "x"}, {&SetupTexts::endRefl, "95"}}), {}},
+};
+
+class ClampTable : public testing::TestWithParam<ClampCase> {};
+
+TEST_P(ClampTable, ClampedValuesAreListed) {
+    const ClampCase& row = GetParam();
+    CavityState s;
+    const SetupRun run = RunSetup(row.texts, '.', s, nullptr);
+    std::vector<std::tuple<SetupField, double, double>> clamped;
+    for (const ClampedValue& c : run.clamped) {
+        clamped.emplace_back(c.field, c.typed, c.used);
+    }
+    EXPECT_EQ(clamped, row.clamped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, ClampTable, testing::ValuesIn(kClampCases), CaseName<ClampCase>);
 
 // The clearance against the distance to the wall found by sampling the ellipse finely.
 TEST(WallClearance, MatchesSampledDistance) {

@@ -2,6 +2,7 @@
 // a study's rows in the grid's order on any number of threads, equal to the calculation of
 // each cavity alone, refused points kept as rows with their messages; a scene whose lamps
 // have watts gives the first rod's watts, heat and lens in its rows and its table.
+#include "cavity/setup.h"
 #include "cavity/setup_run.h"
 #include "study/point_runner.h"
 #include "study/study_run.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -162,6 +164,7 @@ TEST(Study, CancelledPointsHaveNeitherFiguresNorMessages) {
     EXPECT_EQ(RowsRun(rows), 0u);
     EXPECT_EQ(rows[4].values[0].text, "9");
     EXPECT_TRUE(rows[4].messages.empty());
+    EXPECT_FALSE(RowReached(rows[4]));
 }
 
 // The analysis with few rays: enough to tell a point from its neighbours, quick to run.
@@ -172,6 +175,47 @@ StudySetup AnalyseSetup(RodModel rod) {
     setup.analysis.rod = rod;
     setup.analysis.seed = 5;
     return setup;
+}
+
+// A reflectivity outside 0 to 1 is clamped as the window clamps it, and the row says so: its
+// notes (also its messages) name the value typed and the value used, and its figures are those
+// of the value used.
+class ClampedStudy : public testing::TestWithParam<StudyModel> {};
+
+TEST_P(ClampedStudy, RowsNoteTheValueUsed) {
+    const StudySetup setup =
+        GetParam() == StudyModel::Analyse ? AnalyseSetup(RodModel::Black) : StudySetup{};
+    const std::vector<StudyRow> rows =
+        RunStudy(setup, StudyGrid{{{StudyParameter::Refl, 0, 1.5, 4}}}, OnThreads(2));
+    ASSERT_EQ(rows.size(), 4u); // 0, 0.5, 1, 1.5
+    const std::vector<std::vector<std::string>> notes{{"refl 0 is not above 0, so 0.01 is used"},
+                                                      {},
+                                                      {},
+                                                      {"refl 1.5 is outside 0 to 1, so 1 is used"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(rows[i].Ran()) << i;
+        EXPECT_EQ(rows[i].notes, notes[i]) << i;
+        EXPECT_EQ(rows[i].messages, notes[i]) << i;
+    }
+    EXPECT_EQ(rows[3].figures, rows[2].figures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ClampedStudy,
+                         testing::Values(StudyModel::Sweep, StudyModel::Analyse));
+
+TEST(ClampedStudy, ARefusedRowHasItsBoxesThenTheNotes) {
+    StudySetup setup;
+    setup.base.setup.r1 = "5.8";
+    setup.base.setup.endRefl = "-1";
+    const std::vector<StudyRow> rows =
+        RunStudy(setup, StudyGrid{{{StudyParameter::Refl, 2, 2, 1}}}, OnThreads(1));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].Ran());
+    EXPECT_TRUE(RowReached(rows[0]));
+    EXPECT_EQ(rows[0].messages,
+              (std::vector<std::string>{kR1TooLarge, kCorrectData,
+                                        "refl 2 is outside 0 to 1, so 1 is used",
+                                        "end-refl -1 is outside 0 to 1, so 0.01 is used"}));
 }
 
 TEST(AnalyseStudy, EachRowEqualsOneAnalysisOfItsCavityOnAnyThreads) {
