@@ -45,6 +45,43 @@ struct WallSearchResult {
     std::uint64_t freshSeed = 0; ///< the seed of the fresh evaluations
 };
 
+/// The search for the best ellipse under the same rules: semi-axes a >= b in [low, high], the
+/// scene's first lamp at the focus (+c, 0) and its first rod at (-c, 0) (c = sqrt(a^2 - b^2)).
+struct EllipseSearchSettings {
+    Scene scene; ///< its first lamp and rod are moved to the foci
+    WallRules rules;
+    double low[2] = {0, 0};  ///< a, b
+    double high[2] = {0, 0}; ///< a, b
+    int evaluations = 200;
+    long long rays = 50'000;
+    std::uint64_t seed = 1;
+    int finalists = 3;
+    long long finalRays = 1'000'000;
+    int threads = 0;
+    std::function<void(int done, int budget)> progress;
+};
+
+/// One ellipse traced.
+struct EllipseDesign {
+    double a = 0;
+    double b = 0;
+    Estimate rod;
+    std::string broken;
+};
+
+/// The ellipse search's outcome: its designs and its finalists' fresh evaluations, best first.
+struct EllipseSearchResult {
+    std::vector<EllipseDesign> evaluated;
+    std::vector<EllipseDesign> finalists;
+    std::uint64_t freshSeed = 0;
+};
+
+/// The scene of `base` with the ellipse a, b as its wall and its first lamp and rod at the foci.
+Scene EllipseScene(const Scene& base, double a, double b);
+
+/// Searches the ellipses as `settings` say.
+EllipseSearchResult SearchEllipse(const EllipseSearchSettings& settings);
+
 /// The seed of the fresh evaluations for a search seeded with `seed`.
 std::uint64_t FreshSeed(std::uint64_t seed);
 

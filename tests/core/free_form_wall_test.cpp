@@ -124,6 +124,41 @@ TEST_F(WallSearchTest, ReportsTheFreshEvaluationOfDesignsThatKeepTheRules) {
     EXPECT_EQ(again.finalists.front().rod.value, best.rod.value);
 }
 
+TEST_F(WallSearchTest, TheEllipseSearchKeepsTheSameRulesAndReportsFreshFigures) {
+    EllipseSearchSettings s;
+    s.scene = DefaultScene();
+    s.rules.gap = 0.5;
+    s.rules.halfWidth = kA;
+    s.rules.halfHeight = kB;
+    s.low[0] = 9;
+    s.high[0] = kA;
+    s.low[1] = 8;
+    s.high[1] = kB;
+    s.evaluations = 12;
+    s.rays = 4'000;
+    s.finalists = 2;
+    s.finalRays = 20'000;
+    s.threads = 2;
+    const EllipseSearchResult r = SearchEllipse(s);
+    ASSERT_FALSE(r.finalists.empty());
+    for (const EllipseDesign& d : r.evaluated) {
+        if (d.broken.empty()) {
+            EXPECT_LE(d.a, kA);
+            EXPECT_LE(d.b, kB);
+            const Scene scene = EllipseScene(s.scene, d.a, d.b);
+            // the lamp and rod at the foci, clear of each other and the wall
+            EXPECT_GE(2 * std::sqrt(d.a * d.a - d.b * d.b), 2 + 2.5 + 0.5);
+            EXPECT_EQ(scene.lamps[0].x, -scene.rods[0].x);
+        }
+    }
+    const EllipseDesign& best = r.finalists.front();
+    AnalysisOptions o;
+    o.rays = s.finalRays;
+    o.seed = r.freshSeed;
+    EXPECT_EQ(AnalyseScene(EllipseScene(s.scene, best.a, best.b), o).fractions.rod.value,
+              best.rod.value);
+}
+
 TEST_F(WallSearchTest, AStartThatBreaksTheRulesIsRefused) {
     WallSearchSettings s = Small();
     s.rules.halfWidth = 10;
