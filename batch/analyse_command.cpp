@@ -1,13 +1,14 @@
 #include "batch/analyse_command.h"
 
-#include "batch/arg_cursor.h"
-#include "batch/analyse_scene.h"
-#include "batch/design_file_option.h"
 #include "analysis/classic_scene.h"
-#include "scene/scene_file.h"
+#include "batch/analyse_scene.h"
+#include "batch/arg_cursor.h"
+#include "batch/design_file_option.h"
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
+#include "scene/scene_file.h"
 #include "study/parameters.h"
+#include "study/study_model.h"
 #include "window/analysis_dialog.h"
 #include "window/analysis_text.h"
 #include "window/design_form.h"
@@ -31,9 +32,9 @@ namespace {
 
 // The options that take a value, besides the fields.
 const std::string kValueOptions[] = {
-    "--emission", "--rod",        "--rod-index",    "--rod-absorption", "--lamp-power",
-    "--efficiency", "--heat-fraction", "--material", "--rays",          "--error",
-    "--seed",     "--threads",    "--map",          "--thermal-plot", "--spectrum-plot"};
+    "--emission",   "--rod",           "--rod-index", "--rod-absorption", "--lamp-power",
+    "--efficiency", "--heat-fraction", "--material",  "--rays",           "--error",
+    "--seed",       "--threads",       "--map",       "--thermal-plot",   "--spectrum-plot"};
 
 // The largest seed that a JSON number carries exactly.
 constexpr std::uint64_t kLargestSeed = 9007199254740992ULL; // 2^53
@@ -108,12 +109,6 @@ QJsonArray MessagesJson(const RecordingSeam& seam) {
         messages.append(QJsonObject{{"caption", m.caption}, {"text", m.text}});
     }
     return messages;
-}
-
-void PrintMessages(std::ostream& out, const RecordingSeam& seam) {
-    for (const ShownMessage& m : seam.messages) {
-        out << MessageLine(m).toStdString() << '\n'; // as orvane-batch trace prints it
-    }
 }
 
 // Writes the map whole or not at all: into a temporary file that replaces `path` on success.
@@ -254,17 +249,90 @@ QJsonArray RodProfilesJson(const AnalysisResult& r) {
     return rods;
 }
 
+// The units of the lengths and of the absorption coefficients.
+QJsonObject UnitsJson(const Scene& scene, bool classic) {
+    if (classic) {
+        return {{"length", "any one unit (mm for watts and the lens)"},
+                {"absorption", "per length unit"}};
+    }
+    const QString unit = QString::fromUtf8(UnitName(scene.unit));
+    return {{"length", unit}, {"absorption", QStringLiteral("per ") + unit}};
+}
+
 } // namespace
 
+std::string AnalyseHelp() {
+    return std::string(
+               "usage: orvane-batch analyse [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
+               "[--end-refl T] [--h T]\n"
+               "                            [--d1 T] [--d2 T] [--cutoff] [--oval]\n"
+               "                            [--emission lambert|isotropic] [--rod "
+               "black|dielectric]\n"
+               "                            [--rod-index N] [--rod-absorption ALPHA]\n"
+               "                            [--lamp-power W --efficiency E [--heat-fraction H]\n"
+               "                             [--material nd-yag]]\n"
+               "                            [--rays N | --error E] [--seed S] [--threads T]\n"
+               "                            [--map FILE.png|FILE.csv] [--thermal-plot "
+               "FILE.png|FILE.svg]\n"
+               "                            [--json]\n"
+               "                            [--design FILE.json] [--save-design FILE.json]\n"
+               "                            [--screenshot FILE.png] [--save-scene FILE.json]\n"
+               "       orvane-batch analyse --scene FILE.json [--rays N | --error E] [--seed S] "
+               "[--threads T]\n"
+               "                            [--map FILE.png|FILE.csv] [--thermal-plot "
+               "FILE.png|FILE.svg]\n"
+               "                            [--spectrum-plot FILE.png|FILE.svg] [--json]\n"
+               "                            [--save-scene FILE.json]\n"
+               "The physical analysis, a Monte Carlo in three dimensions, of the cavity that the "
+               "window's\n"
+               "own setup accepts from the texts given (typed as trace types them), or of a "
+               "scene file.\n"
+               "--rays N (default 1000000), or --error E: trace until the rod's half-width is at "
+               "most E;\n"
+               "the same --seed gives the same figures on any number of --threads. --rod "
+               "dielectric\n"
+               "refracts, reflects and absorbs in the rod, of --rod-index N and --rod-absorption "
+               "ALPHA (per\n"
+               "length unit). --lamp-power (W) and --efficiency give figures in watts; "
+               "--heat-fraction the\n"
+               "rod's heat, temperature and thermal lens (--thermal-plot). --map draws the rod's "
+               "map as PNG\n"
+               "or writes its grid as CSV; --save-scene writes the cavity traced as a scene; "
+               "--screenshot\n"
+               "writes the analysis dialog with the figures; --design and --save-design work as "
+               "for trace.\n"
+               "The setup's message boxes go to stderr, one line each; a reflectivity outside 0 "
+               "to 1 is\n"
+               "clamped as the window clamps it, with a note on stderr.\n") +
+           ClassicUnitsHelp() +
+           "A scene's lengths and absorption coefficients are in its \"unit\"; --json gives "
+           "\"units\".\n"
+           "Exit status: 0 it ran, 1 the setup refused the cavity (nothing traced; or a scene "
+           "that cannot\n"
+           "be, or a plot with nothing to show), 2 a usage error or a bad option (or not a "
+           "scene), 3 a\n"
+           "file was not written.\n";
+}
+
+const char* ClassicUnitsHelp() {
+    return "Units: the classic cavity's lengths (a, b, r1, r2, h, d1, d2) are in any one unit "
+           "of your\n"
+           "choice, the same for all of them, and the rod's absorption alpha is per that unit; "
+           "the watts\n"
+           "per volume and the thermal lens take the lengths as mm.\n";
+}
+
 QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,
-                         const QJsonArray& messages) {
+                         const QJsonArray& messages, bool classic) {
     const RodSpec& first = scene.rods.front();
     const bool dielectric = first.model == RodModel::Dielectric;
     QJsonObject rod{{"model", RodModelName(first.model)}};
     if (dielectric) {
         rod.insert("index", first.index);
         if (first.absorption.table) {
-            rod.insert("absorption", QJsonObject{{"table", QString::fromStdString(first.absorption.table->file)}});
+            rod.insert(
+                "absorption",
+                QJsonObject{{"table", QString::fromStdString(first.absorption.table->file)}});
         } else {
             rod.insert("absorption", first.absorption.grey);
         }
@@ -310,6 +378,7 @@ QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QStr
         {"power", PowerJson(r)},
         {"thermal", ThermalJson(r)},
         {"spectrum", SpectrumJson(r)},
+        {"units", UnitsJson(scene, classic)},
     };
 }
 
@@ -411,7 +480,7 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
         }
         if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
             std::end(kValueOptions)) {
-            error = "unknown option '" + cursor.Argument() + "'";
+            error = UnknownOptionError(cursor.Argument(), AnalyseHelp());
             return std::nullopt;
         }
         if (!takeValue()) {
@@ -535,14 +604,17 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
     if (args.saveDesign && !WriteDesignOption(DesignOf(form), *args.saveDesign, err)) {
         return 3;
     }
+    const SetupRun setup = SetupOfForm(form); // what the window's OK reads and clamps
+    PrintNotes(ClampNotes(setup), err);
     form.ui.Button1->click();
     const QString state = form.ui.Button1->text();
+    if (!args.json) {
+        PrintBoxes(seam.messages, seam.messages.size(), setup, err);
+    }
     if (form.InOkState()) {
         if (args.json) {
             const QJsonObject refused{{"state", state}, {"messages", MessagesJson(seam)}};
             out << QJsonDocument(refused).toJson(QJsonDocument::Compact).toStdString() << '\n';
-        } else {
-            PrintMessages(out, seam);
         }
         return 1;
     }
@@ -566,13 +638,13 @@ int RunAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& err) {
     // Step: the figures and the map
     const bool dielectric = args.options.rod == RodModel::Dielectric;
     if (args.json) {
-        const QJsonObject json = AnalysisJson(result, scene, state, MessagesJson(seam));
+        const QJsonObject json = AnalysisJson(result, scene, state, MessagesJson(seam), true);
         out << QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
-        PrintMessages(out, seam);
         out << AnalysisText(result, dielectric);
     }
-    if (const int written = WriteAnalysisPictures(result, scene, args.pictures, err); written != 0) {
+    if (const int written = WriteAnalysisPictures(result, scene, args.pictures, err);
+        written != 0) {
         return written;
     }
     if (args.screenshot && !WriteDialog(form, result, args, seam, err)) {

@@ -39,10 +39,20 @@ struct AnalyseArgs {
 std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args, bool& help,
                                             std::string& error);
 
+/// What `orvane-batch analyse --help` prints: its usage, what it does, its units and its exit
+/// status.
+std::string AnalyseHelp();
+
+/// The paragraph of the helps on the classic cavity's units: any one length unit, alpha per
+/// that unit, mm for the watts per volume and the thermal lens.
+const char* ClassicUnitsHelp();
+
 /// The figures of `result` for `scene` as the JSON object `analyse --json` prints, with the
-/// window's state and messages (classic runs) or "scene" and none.
+/// window's state and messages (`classic` runs) or "scene" and none, and the units of the
+/// lengths and the absorption: the classic cavity's any one unit (mm for the watts and the
+/// lens), or the scene's.
 QJsonObject AnalysisJson(const AnalysisResult& result, const Scene& scene, const QString& state,
-                         const QJsonArray& messages);
+                         const QJsonArray& messages, bool classic);
 
 /// Runs the setup on a new offscreen window and, when it accepts the cavity, the analysis;
 /// prints to `out`, problems to `err`. Needs a QApplication. Returns 0 when the analysis ran,

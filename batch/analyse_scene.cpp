@@ -47,12 +47,13 @@ int RunSceneAnalyse(const AnalyseArgs& args, std::ostream& out, std::ostream& er
 
     // Step: the figures and the map
     if (args.json) {
-        const QJsonObject json = AnalysisJson(result, scene, QStringLiteral("scene"), {});
+        const QJsonObject json = AnalysisJson(result, scene, QStringLiteral("scene"), {}, false);
         out << QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
         out << AnalysisText(result, scene.rods.front().model == RodModel::Dielectric);
     }
-    if (const int written = WriteAnalysisPictures(result, scene, args.pictures, err); written != 0) {
+    if (const int written = WriteAnalysisPictures(result, scene, args.pictures, err);
+        written != 0) {
         return written;
     }
     return 0;

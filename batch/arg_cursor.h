@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The arguments after the command, one option at a time: "--name value", "--name=value" or
@@ -34,3 +35,19 @@ class ArgCursor {
     std::string option_;
     std::optional<std::string> inline_;
 };
+
+/// The edit distance between two words: one for each letter inserted, deleted or changed, and
+/// for each two neighbouring letters swapped.
+std::size_t EditDistance(std::string_view a, std::string_view b);
+
+/// The word of `candidates` nearest to `word` (the first of equals) when it is near enough to
+/// be a slip of the keys: at most one edit for every three letters. Empty otherwise.
+std::string NearestWord(std::string_view word, const std::vector<std::string>& candidates);
+
+/// The options ("--rays") that `help` names, each once, in the order it first names them.
+std::vector<std::string> OptionsNamed(std::string_view help);
+
+/// The error for an argument that is not an option of a command: "unknown option '--rayz';
+/// did you mean '--rays'?", the suggestion the nearest option that the command's `help` names,
+/// when one is near.
+std::string UnknownOptionError(const std::string& argument, std::string_view help);

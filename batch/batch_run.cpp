@@ -4,6 +4,7 @@
 #include "batch/design_file_option.h"
 #include "cavity/setup.h"
 #include "study/parameters.h"
+#include "study/study_model.h"
 #include "window/design_form.h"
 #include "window/orvane_unit1.h"
 #include "window/results_text.h"
@@ -13,9 +14,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -156,7 +159,10 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         }
     }
 
+    const SetupRun setup = SetupOfForm(form); // what the window's OK reads and clamps
+    PrintNotes(ClampNotes(setup), err);
     form.ui.Button1->click(); // setup
+    const std::size_t setupBoxes = seam.messages.size();
     bool swept = false;
     if (!form.InOkState()) {
         if (const auto npnt = args.fields.find("Edit6"); npnt != args.fields.end()) {
@@ -175,7 +181,10 @@ int RunTrace(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         };
         out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
-        out << TraceText(form, seam.messages).toStdString();
+        PrintBoxes(seam.messages, setupBoxes, setup, err);
+        if (swept) {
+            out << TraceText(form, {}).toStdString(); // the values, without the boxes
+        }
     }
     if (args.picture && !WritePng(form.ui.Image1->Picture().convertToFormat(QImage::Format_Mono),
                                   *args.picture, err)) {
@@ -226,11 +235,132 @@ int RunHelper(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// --- help ---------------------------------------------------------------------------------
+
+std::string TraceHelp() {
+    return std::string(
+               "usage: orvane-batch trace [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
+               "[--end-refl T] [--h T]\n"
+               "                          [--d1 T] [--d2 T] [--npnt T] [--manual] [--lambert] "
+               "[--cutoff] [--oval]\n"
+               "                          [--picture FILE.png] [--screenshot FILE.png] "
+               "[--json]\n"
+               "                          [--design FILE.json] [--save-design FILE.json]\n"
+               "The window's OK, then Raytrace: each T is typed verbatim into its field of the "
+               "main window\n"
+               "(fields not given keep their starting texts), and the tool prints the values "
+               "the window\n"
+               "then shows. The message boxes it shows go to stderr, one line each, a text that "
+               "is not a\n"
+               "number with its field's name; a run without a sweep prints no values (--json "
+               "gives every\n"
+               "key, the figures null where the window shows none). A reflectivity outside 0 "
+               "to 1 is\n"
+               "clamped as the window clamps it, with a note on stderr. --picture writes the "
+               "window's\n"
+               "picture, --screenshot the whole window as it stands at the end. --design "
+               "FILE.json types a\n"
+               "design file's texts and boxes (the options after it override them); "
+               "--save-design FILE.json\n"
+               "writes the texts and boxes typed, before the run.\n") +
+           ClassicUnitsHelp() +
+           "Exit status: 0 the sweep ran, 1 a message box was shown instead, 2 a usage error, "
+           "3 a picture\n"
+           "or the design was not written.\n";
+}
+
+std::string HelperHelp() {
+    return "usage: orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--screenshot FILE.png] "
+           "[--json]\n"
+           "The side panel's Ellipse Create Helper: c (the focal half-distance), a and b (the "
+           "semi-axes)\n"
+           "and p (the perimeter) are typed into its fields and Calculate is pressed; exactly "
+           "two must be\n"
+           "0, the two it solves. It prints the panel's fields (and its message boxes) as the "
+           "window\n"
+           "shows them; --screenshot writes the whole window.\n"
+           "Exit status: 0 the panel wrote its fields, 1 a message box was shown instead (or "
+           "nothing was\n"
+           "calculated), 2 a usage error, 3 the screenshot was not written.\n";
+}
+
+std::string ScreenshotHelp() {
+    return "usage: orvane-batch screenshot FILE.png\n"
+           "The main window as it starts, as PNG. Exit status: 0 it was written, 2 a usage "
+           "error, 3 it\n"
+           "was not written.\n";
+}
+
+std::string ThermalHelp() {
+    return ThermalUsage();
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+struct CommandInfo {
+    const char* name;
+    BatchArgs::Command command;
+    const char* line;      ///< its usage in one line, after "usage: orvane-batch "
+    std::string (*help)(); ///< what its --help prints
+};
+
+const CommandInfo kCommands[] = {
+    {"trace", BatchArgs::Command::Trace,
+     "trace [--a T] [--b T] [--r1 T] [--r2 T] ... [--npnt T] [--json] [OPTIONS]", TraceHelp},
+    {"helper", BatchArgs::Command::Helper,
+     "helper [--c T] [--a T] [--b T] [--p T] [--screenshot FILE.png] [--json]", HelperHelp},
+    {"analyse", BatchArgs::Command::Analyse,
+     "analyse [the cavity's options | --scene FILE.json] [--rays N] [--json] [OPTIONS]",
+     AnalyseHelp},
+    {"study", BatchArgs::Command::Study,
+     "study --vary PARAM=FROM:TO:COUNT [--vary ...] [--model sweep|analyse] [OPTIONS]", StudyHelp},
+    {"optimise", BatchArgs::Command::Optimise,
+     "optimise --vary PARAM=LO:HI [--vary ...] [--maximise GOAL] [--evals N] [OPTIONS]",
+     OptimiseHelp},
+    {"thermal", BatchArgs::Command::Thermal, "thermal --radius R --length L --heat W [OPTIONS]",
+     ThermalHelp},
+    {"screenshot", BatchArgs::Command::Screenshot, "screenshot FILE.png", ScreenshotHelp},
+};
+
+// Other spellings of the commands' names.
+constexpr std::pair<const char*, const char*> kCommandAliases[] = {{"analyze", "analyse"},
+                                                                   {"optimize", "optimise"}};
+
+// The command `name` names (a name of kCommands or an alias), or nullptr.
+const CommandInfo* CommandNamed(std::string_view name) {
+    for (const auto& [alias, command] : kCommandAliases) {
+        if (name == alias) {
+            name = command;
+        }
+    }
+    for (const CommandInfo& c : kCommands) {
+        if (name == c.name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// The lines of a help that give the usage: from the start, each beginning "usage: " or a
+// space.
+std::string UsageLines(const std::string& help) {
+    std::string lines;
+    for (std::size_t at = 0; at < help.size();) {
+        const std::size_t end = std::min(help.find('\n', at), help.size());
+        if (help.compare(at, 7, "usage: ") != 0 && help[at] != ' ') {
+            break;
+        }
+        lines += help.substr(at, end + 1 - at);
+        at = end + 1;
+    }
+    return lines;
+}
+
 // A command with a parser of its own for the arguments after its name.
 template <typename Parsed>
 std::optional<BatchArgs> ParseWith(std::optional<Parsed> (*parse)(const std::vector<std::string>&,
                                                                   bool&, std::string&),
-                                   BatchArgs::Command command, Parsed BatchArgs::*member,
+                                   const CommandInfo& info, Parsed BatchArgs::*member,
                                    const std::vector<std::string>& args, std::string& error) {
     bool help = false;
     std::optional<Parsed> parsed = parse({args.begin() + 1, args.end()}, help, error);
@@ -239,135 +369,25 @@ std::optional<BatchArgs> ParseWith(std::optional<Parsed> (*parse)(const std::vec
     }
     std::optional<BatchArgs> result(std::in_place); // Command::Help for --help
     if (parsed) {
-        result->command = command;
+        result->command = info.command;
         (*result).*member = std::move(*parsed);
+    } else {
+        result->help = info.help();
     }
     return result;
 }
 
-} // namespace
-
-const char* BatchUsage() {
-    return "usage: orvane-batch trace  [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
-           "[--end-refl T] [--h T]\n"
-           "                           [--d1 T] [--d2 T] [--npnt T] [--manual] [--lambert] "
-           "[--cutoff] [--oval]\n"
-           "                           [--picture FILE.png] [--json]\n"
-           "                           [--design FILE.json] [--save-design FILE.json]\n"
-           "       orvane-batch helper [--c T] [--a T] [--b T] [--p T] [--json]\n"
-           "       orvane-batch analyse [--a T] [--b T] [--r1 T] [--r2 T] [--refl T] "
-           "[--end-refl T] [--h T]\n"
-           "                            [--d1 T] [--d2 T] [--cutoff] [--oval]\n"
-           "                            [--emission lambert|isotropic] [--rod black|dielectric]\n"
-           "                            [--rod-index N] [--rod-absorption ALPHA]\n"
-           "                            [--lamp-power W --efficiency E [--heat-fraction H]\n"
-           "                             [--material nd-yag]]\n"
-           "                            [--rays N | --error E] [--seed S] [--threads T]\n"
-           "                            [--map FILE.png|FILE.csv] [--thermal-plot FILE.png|FILE.svg]\n"
-           "                            [--json]\n"
-           "                            [--design FILE.json] [--save-design FILE.json]\n"
-           "                            [--screenshot FILE.png] [--save-scene FILE.json]\n"
-           "       orvane-batch analyse --scene FILE.json [--rays N | --error E] [--seed S] "
-           "[--threads T]\n"
-           "                            [--map FILE.png|FILE.csv] [--thermal-plot FILE.png|FILE.svg]\n"
-           "                            [--spectrum-plot FILE.png|FILE.svg] [--json]\n"
-           "                            [--save-scene FILE.json]\n"
-           "       orvane-batch study --vary PARAM=FROM:TO:COUNT [--vary PARAM=FROM:TO:COUNT]\n"
-           "                          [--model sweep|analyse] [the cavity, sweep or analysis "
-           "options | --scene FILE.json]\n"
-           "                          [--csv FILE] [--json] [--plot FILE.png|FILE.svg] "
-           "[--threads T] [--quiet]\n"
-           "       orvane-batch optimise --vary PARAM=LO:HI [--vary ...] [--model "
-           "sweep|analyse]\n"
-           "                          [--maximise rod|rod-w|focal-radial | --minimise cv] "
-           "[--evals N]\n"
-           "                          [--trace-csv FILE]\n"
-           "                          [the cavity, sweep or analysis options | --scene FILE.json]\n"
-           "                          [--threads T] [--json] [--quiet]\n"
-           "       orvane-batch thermal --radius R --length L --heat W [--unit mm|cm|m|in]\n"
-           "                          [--profile uniform|parabolic [--beta B] | --profile-csv "
-           "FILE.csv]\n"
-           "                          [--material nd-yag] [the constants: --conductivity K ...]\n"
-           "                          [--json] [--thermal-plot FILE.png|FILE.svg]\n"
-           "       orvane-batch screenshot FILE.png\n"
-           "       orvane-batch --help\n"
-           "--screenshot FILE.png (trace, helper) writes the whole window as it stands at the "
-           "end;\n"
-           "(analyse) the analysis dialog with the figures. --design FILE.json types a design\n"
-           "file's texts and boxes (the options after it override them); --save-design\n"
-           "FILE.json writes the texts and boxes typed, before the run (3 when it cannot).\n"
-           "Each T is typed verbatim into its field of the main window; fields not given keep\n"
-           "their starting texts. Exit status: 0 the sweep ran / the panel wrote its fields,\n"
-           "1 a message box was shown instead, 2 usage error, 3 the picture was not written.\n"
-           "analyse: 0 it ran, 1 the setup refused the cavity (or a plot had nothing to show),\n"
-           "2 a usage error or a bad option (nothing traced), 3 the map was not written. --lamp-power\n"
-           "(W) and --efficiency give figures in watts; --heat-fraction the rod's heat, temperature\n"
-           "and thermal lens (--thermal-plot). --save-scene writes the cavity traced as\n"
-           "a scene file; --scene traces one (2 it is not a scene, 1 the scene cannot be).\n"
-           "study, optimise: PARAM is a, b, r1, r2, refl, end-refl, h, d1, d2 (and rod-index,\n"
-           "rod-absorption with --model analyse), or with --scene FILE.json any number of the\n"
-           "scene by its path (wall.b, lamps.0.x, wall.points.3.1); 0 a point ran, 1 none did,\n"
-           "2 a usage error, 3 a file was not written.\n"
-           "thermal: a rod's temperature and thermal lens from its heat (no tracing); 0 it ran,\n"
-           "2 a usage error or a bad value, 3 the plot was not written. orvane-batch thermal\n"
-           "--help lists its options and their units.\n";
-}
-
-std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
+// The arguments of trace (`trace`) or helper, after the command's name.
+std::optional<BatchArgs> ParseWindowArgs(const std::vector<std::string>& args,
+                                         const CommandInfo& info, std::string& error) {
+    const bool trace = info.command == BatchArgs::Command::Trace;
     BatchArgs result;
-    if (args.empty()) {
-        error = "missing command";
-        return std::nullopt;
-    }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        result.command = BatchArgs::Command::Help;
-        return result;
-    }
-    if (args[0] == "screenshot") {
-        if (args.size() != 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
-            error = "screenshot needs one file name";
-            return std::nullopt;
-        }
-        result.command = BatchArgs::Command::Screenshot;
-        // a whole optional: assigning the bare string trips a false GCC 12 -Wmaybe-uninitialized
-        result.screenshot = std::optional<std::string>(args[1]);
-        return result;
-    }
-    if (args[0] == "analyse") {
-        return ParseWith(ParseAnalyseArgs, BatchArgs::Command::Analyse, &BatchArgs::analyse, args,
-                         error);
-    }
-    if (args[0] == "study") {
-        return ParseWith(ParseStudyArgs, BatchArgs::Command::Study, &BatchArgs::study, args, error);
-    }
-    if (args[0] == "optimise") {
-        return ParseWith(ParseOptimiseArgs, BatchArgs::Command::Optimise, &BatchArgs::optimise,
-                         args, error);
-    }
-    if (args[0] == "thermal") {
-        std::optional<BatchArgs> parsed = ParseWith(
-            ParseThermalArgs, BatchArgs::Command::Thermal, &BatchArgs::thermal, args, error);
-        if (parsed && parsed->command == BatchArgs::Command::Help) {
-            parsed->command = BatchArgs::Command::ThermalHelp; // its own options
-        }
-        return parsed;
-    }
-    bool trace;
-    if (args[0] == "trace") {
-        trace = true;
-        result.command = BatchArgs::Command::Trace;
-    } else if (args[0] == "helper") {
-        trace = false;
-        result.command = BatchArgs::Command::Helper;
-    } else {
-        error = "unknown command '" + args[0] + "'";
-        return std::nullopt;
-    }
-
+    result.command = info.command;
     ArgCursor cursor(args, 1);
     while (cursor.Next()) {
         if (cursor.Argument() == "--help") {
             result.command = BatchArgs::Command::Help;
+            result.help = info.help();
             return result;
         }
         const std::string& option = cursor.Option();
@@ -443,7 +463,7 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
             }
             result.picture = path;
         } else {
-            error = "unknown option '" + cursor.Argument() + "'";
+            error = UnknownOptionError(cursor.Argument(), info.help());
             ok = false;
         }
         if (!ok) {
@@ -453,10 +473,97 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
     return result;
 }
 
+} // namespace
+
+std::string BatchUsage() {
+    std::string text;
+    for (const CommandInfo& c : kCommands) {
+        std::string lines = UsageLines(c.help());
+        if (!text.empty()) {
+            lines.replace(0, 7, 7, ' '); // "usage: " once, at the top
+        }
+        text += lines;
+    }
+    return text +
+           "       orvane-batch --help\n"
+           "Each T is typed verbatim into its field of the main window; fields not given keep "
+           "their\n"
+           "starting texts.\n" +
+           ClassicUnitsHelp() +
+           "Exit status: 0 it ran, 1 the window (or the calculation) refused it, 2 a usage "
+           "error, 3 a file\n"
+           "was not written; study 130 when Ctrl-C stopped it.\n"
+           "Run 'orvane-batch COMMAND --help' for a command's options, what it prints and its "
+           "exit status.\n";
+}
+
+std::string UsageErrorText(const std::vector<std::string>& args, const std::string& error) {
+    std::string text = "orvane-batch: " + error + "\n";
+    if (const CommandInfo* c = args.empty() ? nullptr : CommandNamed(args[0])) {
+        return text + "usage: orvane-batch " + c->line + "\nRun 'orvane-batch " + c->name +
+               " --help' for more.\n";
+    }
+    std::string names;
+    for (const CommandInfo& c : kCommands) {
+        names += (names.empty() ? "" : "|") + std::string(c.name);
+    }
+    return text + "usage: orvane-batch " + names +
+           " [OPTIONS]\nRun 'orvane-batch --help' for more.\n";
+}
+
+std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error) {
+    BatchArgs result;
+    if (args.empty()) {
+        error = "missing command";
+        return std::nullopt;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        result.command = BatchArgs::Command::Help;
+        return result;
+    }
+    const CommandInfo* info = CommandNamed(args[0]);
+    if (!info) {
+        error = "unknown command '" + args[0] + "'";
+        std::vector<std::string> names;
+        for (const CommandInfo& c : kCommands) {
+            names.emplace_back(c.name);
+        }
+        if (const std::string nearest = NearestWord(args[0], names); !nearest.empty()) {
+            error += "; did you mean '" + nearest + "'?";
+        }
+        return std::nullopt;
+    }
+    switch (info->command) {
+    case BatchArgs::Command::Analyse:
+        return ParseWith(ParseAnalyseArgs, *info, &BatchArgs::analyse, args, error);
+    case BatchArgs::Command::Study:
+        return ParseWith(ParseStudyArgs, *info, &BatchArgs::study, args, error);
+    case BatchArgs::Command::Optimise:
+        return ParseWith(ParseOptimiseArgs, *info, &BatchArgs::optimise, args, error);
+    case BatchArgs::Command::Thermal:
+        return ParseWith(ParseThermalArgs, *info, &BatchArgs::thermal, args, error);
+    case BatchArgs::Command::Screenshot:
+        if (args.size() == 2 && args[1] == "--help") {
+            result.help = info->help();
+            return result;
+        }
+        if (args.size() != 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
+            error = "screenshot needs one file name";
+            return std::nullopt;
+        }
+        result.command = BatchArgs::Command::Screenshot;
+        // a whole optional: assigning the bare string trips a false GCC 12 -Wmaybe-uninitialized
+        result.screenshot = std::optional<std::string>(args[1]);
+        return result;
+    default:
+        return ParseWindowArgs(args, *info, error);
+    }
+}
+
 int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     switch (args.command) {
     case BatchArgs::Command::Help:
-        out << BatchUsage();
+        out << (args.help.empty() ? BatchUsage() : args.help);
         return 0;
     case BatchArgs::Command::Trace:
         return RunTrace(args, out, err);
@@ -470,9 +577,6 @@ int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         return RunOptimiseCommand(args.optimise, out, err);
     case BatchArgs::Command::Thermal:
         return RunThermalCommand(args.thermal, out, err);
-    case BatchArgs::Command::ThermalHelp:
-        out << ThermalUsage();
-        return 0;
     case BatchArgs::Command::Screenshot: {
         TForm1 form;
         return WritePng(form.grab().toImage(), *args.screenshot, err) ? 0 : 3;

@@ -26,9 +26,9 @@ struct BatchArgs {
         Analyse,
         Study,
         Optimise,
-        Thermal,
-        ThermalHelp
+        Thermal
     } command = Command::Help;
+    std::string help; ///< Help: the text asked for; empty for the overview (BatchUsage)
     /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
     std::map<std::string, std::string> fields;
     bool manual = false;
@@ -49,8 +49,14 @@ struct BatchArgs {
 /// Parses argv[1..]; on a usage error returns nothing and sets `error`.
 std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, std::string& error);
 
-/// The usage text.
-const char* BatchUsage();
+/// The overview that `orvane-batch --help` prints: every command's usage, the notes they
+/// share, and where each command is described.
+std::string BatchUsage();
+
+/// What a usage error of the command line `args` prints on stderr: "orvane-batch: " and the
+/// error, the one-line usage of its command (of every command when it names none), and
+/// "Run 'orvane-batch COMMAND --help' for more.".
+std::string UsageErrorText(const std::vector<std::string>& args, const std::string& error);
 
 /// Runs a parsed command on a new offscreen window; prints to `out`, problems to `err`.
 /// Needs a QApplication. Returns the exit status: 0 when the sweep ran (trace) or the panel

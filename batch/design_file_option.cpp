@@ -1,5 +1,12 @@
 #include "batch/design_file_option.h"
 
+#include "study/parameters.h"
+#include "study/study_model.h"
+#include "window/design_form.h"
+#include "window/orvane_unit1.h"
+#include "window/results_text.h"
+#include "window/toolkit.h"
+
 #include <ostream>
 
 std::optional<Design> ReadDesignOption(const std::string& path, std::string& error) {
@@ -27,4 +34,33 @@ bool WriteDesignOption(const Design& design, const std::string& path, std::ostre
         return false;
     }
     return true;
+}
+
+SetupRun SetupOfForm(const TForm1& form) {
+    CavityState state;
+    return RunSetup(CoreDesign(DesignOf(form)).setup, DecimalSeparator(), state, nullptr);
+}
+
+void PrintNotes(const std::vector<std::string>& notes, std::ostream& err) {
+    for (const std::string& note : notes) {
+        err << "orvane-batch: note: " << note << '\n';
+    }
+}
+
+void PrintBoxes(const std::vector<ShownMessage>& boxes, std::size_t setupBoxes,
+                const SetupRun& setup, std::ostream& err) {
+    // the field whose text the setup could not read, when it stopped at one
+    std::string stoppedAt;
+    if (!setup.steps.empty() && setup.steps.back().kind == SetupStep::Kind::InvalidFloat) {
+        stoppedAt = SetupFieldName(setup.steps.back().field);
+    }
+    const std::string npnt(kNpntOption.substr(2));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        ShownMessage line = boxes[i];
+        const std::string& field = i < setupBoxes ? stoppedAt : npnt;
+        if (line.errorReport && !field.empty()) { // a text that is not a number
+            line.text = QString::fromStdString(field) + QStringLiteral(": ") + line.text;
+        }
+        err << MessageLine(line).toStdString() << '\n';
+    }
 }

@@ -1,6 +1,7 @@
 #include "batch/design_options.h"
 
 #include "batch/analyse_command.h"
+#include "batch/design_file_option.h"
 #include "numbers/text_number.h"
 #include "scene/scene_file.h"
 #include "scene/scene_paths.h"
@@ -17,10 +18,10 @@
 namespace {
 
 // The analysis's options, read by ParseAnalyseArgs.
-const std::string kAnalysisOptions[] = {
-    "--emission",   "--rod",           "--rod-index", "--rod-absorption", "--lamp-power",
-    "--efficiency", "--heat-fraction", "--material",  "--rays",           "--error",
-    "--seed"};
+const std::string kAnalysisOptions[] = {"--emission",       "--rod",        "--rod-index",
+                                        "--rod-absorption", "--lamp-power", "--efficiency",
+                                        "--heat-fraction",  "--material",   "--rays",
+                                        "--error",          "--seed"};
 
 bool Contains(const std::vector<StudyParameter>& list, const StudyParameter& p) {
     return std::find(list.begin(), list.end(), p) != list.end();
@@ -35,6 +36,48 @@ std::string Duration(double seconds) {
 }
 
 } // namespace
+
+const char* DesignOptionsHelp() {
+    return "PARAM is a, b, r1, r2, refl, end-refl, h, d1, d2 (and rod-index, rod-absorption "
+           "with\n"
+           "--model analyse), or with --scene FILE.json any number of the scene by its path "
+           "(wall.b,\n"
+           "lamps.0.x, wall.points.3.1). The cavity is typed as trace types it (--a T --b T "
+           "--r1 T --r2 T\n"
+           "--refl T --end-refl T --h T --d1 T --d2 T --cutoff --oval); the sweep (--model "
+           "sweep, the\n"
+           "default) takes --npnt T --manual --lambert; the analysis (--model analyse) takes "
+           "--emission,\n"
+           "--rod, --rod-index, --rod-absorption (alpha, per length unit), --lamp-power, "
+           "--efficiency,\n"
+           "--heat-fraction, --material, --rays, --error and --seed as analyse takes them. A "
+           "point the\n"
+           "setup refuses is a row with its messages; a reflectivity outside 0 to 1 is clamped "
+           "as the\n"
+           "window clamps it, noted in the row's messages and on stderr. The points run on "
+           "--threads T\n"
+           "(0, the default: one per core); a terminal shows the progress on stderr unless "
+           "--quiet.\n";
+}
+
+void PrintRowNotes(const std::vector<StudyRow>& rows, std::ostream& err) {
+    constexpr std::size_t kMostNotes = 5;
+    std::vector<std::string> notes;
+    for (const StudyRow& row : rows) {
+        for (const std::string& note : row.notes) {
+            if (std::find(notes.begin(), notes.end(), note) == notes.end()) {
+                notes.push_back(note);
+            }
+        }
+    }
+    if (notes.size() > kMostNotes) {
+        const std::size_t more = notes.size() - kMostNotes;
+        notes.resize(kMostNotes);
+        notes.push_back(std::to_string(more) +
+                        " more values were clamped (the rows' messages say which)");
+    }
+    PrintNotes(notes, err);
+}
 
 bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     const std::string& option = cursor.Option();
@@ -135,14 +178,16 @@ bool ResolveSceneParameters(const DesignArgs& args, std::vector<StudyParameter*>
     if (!args.scenePath) {
         for (const StudyParameter* p : varied) {
             if (p->kind == ParameterKind::Scene) {
-                error = std::string(ParameterName(*p)) + " is a number of a scene: give --scene FILE";
+                error =
+                    std::string(ParameterName(*p)) + " is a number of a scene: give --scene FILE";
                 return false;
             }
         }
         return true;
     }
     if (!args.classicOption.empty()) {
-        error = args.classicOption + " describes the classic cavity; a scene (--scene) carries its own";
+        error =
+            args.classicOption + " describes the classic cavity; a scene (--scene) carries its own";
         return false;
     }
     if (args.modelGiven && args.setup.model != StudyModel::Analyse) {

@@ -30,6 +30,15 @@ struct DesignArgs {
     bool modelGiven = false;               ///< --model was given
 };
 
+/// The paragraph of study's and optimise's helps on the options they share: the parameters
+/// varied, the cavity's, the sweep's and the analysis's options, the threads and the progress.
+const char* DesignOptionsHelp();
+
+/// Writes on `err` the notes of the values the setup clamped in `rows` ("orvane-batch: note:
+/// refl 1.5 is outside 0 to 1, so 1 is used"), each note once, at most a few, then how many
+/// more there are.
+void PrintRowNotes(const std::vector<StudyRow>& rows, std::ostream& err);
+
 /// Takes the cursor's option when it is a shared one: returns false when it is not; true
 /// when it is, with `error` set when its value is bad.
 bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error);
@@ -48,8 +57,7 @@ bool ResolveSceneParameters(const DesignArgs& args, std::vector<StudyParameter*>
 
 /// Reads the scene of --scene into args.setup.scene and checks that every varied path names
 /// one of its numbers. Returns 0, or the exit status of the problems it wrote to `err`.
-int LoadSceneOption(DesignArgs& args, const std::vector<StudyParameter>& varied,
-                    std::ostream& err);
+int LoadSceneOption(DesignArgs& args, const std::vector<StudyParameter>& varied, std::ostream& err);
 
 /// One row as a JSON object: the varied values, every figure (null when the point did not
 /// run) and the messages.

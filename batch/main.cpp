@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     std::string error;
     const auto parsed = ParseBatchArgs(args, error);
     if (!parsed) {
-        std::cerr << "orvane-batch: " << error << "\n" << BatchUsage();
+        std::cerr << UsageErrorText(args, error);
         return 2;
     }
     if (parsed->command == BatchArgs::Command::Help) {

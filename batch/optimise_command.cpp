@@ -1,5 +1,6 @@
 #include "batch/optimise_command.h"
 
+#include "batch/analyse_command.h"
 #include "numbers/text_number.h"
 #include "study/study_table.h"
 
@@ -110,6 +111,34 @@ QJsonObject ResultJson(const OptimiseArgs& args, const OptimiseResult& result) {
 
 } // namespace
 
+std::string OptimiseHelp() {
+    return std::string(
+               "usage: orvane-batch optimise --vary PARAM=LO:HI [--vary ...] [--model "
+               "sweep|analyse]\n"
+               "                             [--maximise rod|rod-w|focal-radial | --minimise "
+               "cv] [--evals N]\n"
+               "                             [--trace-csv FILE]\n"
+               "                             [the cavity, sweep or analysis options | --scene "
+               "FILE.json]\n"
+               "                             [--threads T] [--json] [--quiet]\n"
+               "The best design in the box of the ranges given, starting from the cavity given, "
+               "in --evals\n"
+               "evaluations (default 200): ") +
+           BoxMethod() +
+           ". --maximise rod seeks the\n"
+           "rod's share of the emitted power; with --model analyse, --minimise cv the most even "
+           "absorption\n"
+           "in the rod, and with watts --maximise rod-w the rod's watts and --maximise "
+           "focal-radial the\n"
+           "weakest thermal lens. A point the setup refuses is never the best. --trace-csv "
+           "writes every\n"
+           "evaluation.\n" +
+           DesignOptionsHelp() + ClassicUnitsHelp() +
+           "Exit status: 0 a best design was found, 1 the setup refused every point, 2 a usage "
+           "error, 3 the\n"
+           "trace was not written.\n";
+}
+
 std::optional<OptimiseArgs> ParseOptimiseArgs(const std::vector<std::string>& args, bool& help,
                                               std::string& error) {
     OptimiseArgs result;
@@ -156,7 +185,7 @@ std::optional<OptimiseArgs> ParseOptimiseArgs(const std::vector<std::string>& ar
                 }
             }
         } else if (!TakeDesignOption(cursor, result.design, error)) {
-            error = "unknown option '" + option + "'";
+            error = UnknownOptionError(option, OptimiseHelp());
         }
         if (!error.empty()) {
             return std::nullopt;
@@ -224,6 +253,7 @@ int RunOptimiseCommand(const OptimiseArgs& args, std::ostream& out, std::ostream
         };
         result = OptimiseDesign(given.design.setup, settings);
     }
+    PrintRowNotes(result.evaluations, err);
     if (args.design.json) {
         out << QJsonDocument(ResultJson(args, result)).toJson(QJsonDocument::Compact).toStdString()
             << '\n';

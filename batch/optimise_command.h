@@ -18,12 +18,16 @@ struct OptimiseArgs {
     std::optional<std::string> traceCsv; ///< every evaluation as CSV
 };
 
+/// What `orvane-batch optimise --help` prints: its usage, what it does, the options it shares
+/// with study, the units and its exit status.
+std::string OptimiseHelp();
+
 /// Parses the arguments after "optimise". Sets `help` and returns nothing for --help; on a
 /// usage error returns nothing and sets `error`.
 std::optional<OptimiseArgs> ParseOptimiseArgs(const std::vector<std::string>& args, bool& help,
                                               std::string& error);
 
 /// Runs the search; prints the best design, its figures and the number of evaluations (or
-/// JSON) to `out`, problems to `err`. Returns 0 when a best design was found, 1 when the
-/// setup refused every point, 3 when the trace could not be written.
+/// JSON) to `out`, problems and the notes of clamped values to `err`. Returns 0 when a best design
+/// was found, 1 when the setup refused every point, 3 when the trace could not be written.
 int RunOptimiseCommand(const OptimiseArgs& args, std::ostream& out, std::ostream& err);

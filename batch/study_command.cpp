@@ -1,15 +1,45 @@
 #include "batch/study_command.h"
 
+#include "batch/analyse_command.h"
 #include "report/study_plot.h"
 #include "study/study_run.h"
 #include "study/study_table.h"
 
 #include <QJsonDocument>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <ostream>
 
 namespace {
+
+// The exit status of a study that Ctrl-C stopped, as a shell gives a command it ended.
+constexpr int kInterruptedStatus = 130;
+
+// Set by Ctrl-C while a study runs: no new point starts.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// While it lives, the first Ctrl-C (SIGINT) stops the study instead of the tool; a second one
+// ends the tool at once, as it would have without it.
+class CatchInterrupt {
+  public:
+    CatchInterrupt() {
+        gInterrupted = false;
+        struct sigaction action {};
+        action.sa_handler = [](int) { gInterrupted = true; };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~CatchInterrupt() { sigaction(SIGINT, &previous_, nullptr); }
+    CatchInterrupt(const CatchInterrupt&) = delete;
+    CatchInterrupt& operator=(const CatchInterrupt&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+};
 
 // The rows as JSON, with the figures the table shows beyond the model's own (watts, heat,
 // lens): null where a row lacks one.
@@ -31,6 +61,37 @@ QJsonArray StudyJson(StudyModel model, const std::vector<StudyRow>& rows) {
 }
 
 } // namespace
+
+std::string StudyHelp() {
+    return std::string(
+               "usage: orvane-batch study --vary PARAM=FROM:TO:COUNT [--vary "
+               "PARAM=FROM:TO:COUNT]\n"
+               "                          [--model sweep|analyse]\n"
+               "                          [the cavity, sweep or analysis options | --scene "
+               "FILE.json]\n"
+               "                          [--csv FILE] [--json] [--plot FILE.png|FILE.svg] "
+               "[--threads T]\n"
+               "                          [--quiet]\n"
+               "The cavity calculated at every point of a grid of one or two varied parameters: "
+               "COUNT points\n"
+               "from FROM to TO, both included and evenly spaced (at most 10000 in all), the "
+               "first parameter\n"
+               "varying slowest. Out come an aligned table (--json: the rows as an array of "
+               "objects), --csv\n"
+               "with every digit and --plot, PNG or SVG (the shares against one parameter, the "
+               "rod's share\n"
+               "over two). Ctrl-C stops the study: the points started finish, and the rows done "
+               "are written\n"
+               "(not the plot), marked as incomplete: the line \"incomplete: 4 of 8 points\" "
+               "under the table,\n"
+               "a last CSV row with it as its messages, and in JSON {\"complete\": false, "
+               "\"points\": 8,\n"
+               "\"done\": 4, \"rows\": [...]}.\n") +
+           DesignOptionsHelp() + ClassicUnitsHelp() +
+           "Exit status: 0 a point ran, 1 none did, 2 a usage error, 3 a file was not written "
+           "(checked\n"
+           "before the first point), 130 Ctrl-C stopped it.\n";
+}
 
 std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bool& help,
                                         std::string& error) {
@@ -60,7 +121,7 @@ std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bo
                 }
             }
         } else if (!TakeDesignOption(cursor, result.design, error)) {
-            error = "unknown option '" + option + "'";
+            error = UnknownOptionError(option, StudyHelp());
         }
         if (!error.empty()) {
             return std::nullopt;
@@ -96,7 +157,8 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
         return refused;
     }
 
-    // Step: the points
+    // Step: the points, until Ctrl-C
+    CatchInterrupt interrupt;
     const StudySetup& setup = given.design.setup;
     std::vector<StudyRow> rows;
     {
@@ -104,24 +166,44 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
         RunControl control;
         control.threads = args.design.threads;
         control.progress = [&](std::size_t done, std::size_t total) { progress.Tell(done, total); };
+        control.cancel = &gInterrupted;
         rows = RunStudy(setup, args.grid, control);
     }
+    const std::size_t points = rows.size();
+    std::erase_if(rows, [](const StudyRow& row) { return !RowReached(row); });
+    const bool complete = rows.size() == points;
+    const std::string incomplete =
+        "incomplete: " + std::to_string(rows.size()) + " of " + std::to_string(points) + " points";
+    PrintRowNotes(rows, err);
 
     // Step: the table or JSON, the CSV and the plot
     const std::vector<StudyParameter> varied = args.grid.Parameters();
     if (args.design.json) {
-        out << QJsonDocument(StudyJson(setup.model, rows))
-                   .toJson(QJsonDocument::Compact)
-                   .toStdString()
-            << '\n';
+        const QJsonArray json = StudyJson(setup.model, rows);
+        const QJsonDocument document(
+            complete ? QJsonDocument(json)
+                     : QJsonDocument(QJsonObject{{"complete", false},
+                                                 {"points", static_cast<qint64>(points)},
+                                                 {"done", static_cast<qint64>(rows.size())},
+                                                 {"rows", json}}));
+        out << document.toJson(QJsonDocument::Compact).toStdString() << '\n';
     } else {
-        out << AlignedText(MakeStudyTable(setup.model, varied, rows, TableStyle::Reading));
+        out << AlignedText(MakeStudyTable(setup.model, varied, rows, TableStyle::Reading))
+            << (complete ? "" : incomplete + "\n");
     }
-    if (args.csv &&
-        !WriteWhole(*args.csv, CsvText(MakeStudyTable(setup.model, varied, rows)), err)) {
-        return 3;
+    if (args.csv) {
+        StudyTable table = MakeStudyTable(setup.model, varied, rows);
+        if (!complete) { // a last row of empty cells, the messages saying so
+            table.rows.emplace_back(table.header.size());
+            table.rows.back().back() = incomplete;
+        }
+        if (!WriteWhole(*args.csv, CsvText(table), err)) {
+            return 3;
+        }
     }
-    if (args.plot) {
+    if (args.plot && !complete) {
+        err << "orvane-batch: the study was stopped: " << *args.plot << " is not written\n";
+    } else if (args.plot) {
         const StudyPlot plot = args.grid.axes.size() == 1
                                    ? StudyPlot(MakeLineChart(setup, args.grid, rows))
                                    : StudyPlot(MakeHeatMap(setup, args.grid, rows));
@@ -130,6 +212,9 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
             err << "orvane-batch: " << problem << '\n';
             return 3;
         }
+    }
+    if (!complete) {
+        return kInterruptedStatus;
     }
     return RowsRun(rows) > 0 ? 0 : 1;
 }

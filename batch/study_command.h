@@ -19,12 +19,18 @@ struct StudyArgs {
     std::optional<std::string> plot; ///< a .png or .svg file
 };
 
+/// What `orvane-batch study --help` prints: its usage, what it does, the options it shares with
+/// optimise, the units and its exit status.
+std::string StudyHelp();
+
 /// Parses the arguments after "study". Sets `help` and returns nothing for --help; on a
 /// usage error returns nothing and sets `error`.
 std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bool& help,
                                         std::string& error);
 
-/// Runs the study; prints the table (or JSON) to `out`, problems to `err`, the progress line
-/// to stderr. Needs a QApplication for the plot. Returns 0 when at least one point ran, 1
-/// when none did, 3 when a file could not be written (checked before the run as well).
+/// Runs the study; prints the table (or JSON) to `out`, problems and notes to `err`, the
+/// progress line to stderr. Needs a QApplication for the plot. Ctrl-C (SIGINT) while the points
+/// run stops it: no new point starts, and the rows done are written (not the plot), marked as
+/// incomplete. Returns 0 when at least one point ran, 1 when none did, 3 when a file could not
+/// be written (checked before the run as well), 130 when Ctrl-C stopped it.
 int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err);

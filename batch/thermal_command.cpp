@@ -214,7 +214,7 @@ std::optional<ThermalArgs> ParseThermalArgs(const std::vector<std::string>& args
                 }
             }
         } else {
-            error = "unknown option '" + cursor.Argument() + "'";
+            error = UnknownOptionError(cursor.Argument(), ThermalUsage());
         }
         if (!error.empty()) {
             return std::nullopt;

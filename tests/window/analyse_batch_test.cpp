@@ -93,21 +93,27 @@ class AnalyseBatchTest : public QObject {
     void wattsAndLens();
     void plotWithNothingToShow_data();
     void plotWithNothingToShow();
+    void clampedReflectivity_data();
+    void clampedReflectivity();
     void sameOutputOnOneAndTwoThreads_data();
     void sameOutputOnOneAndTwoThreads();
 };
 
 void AnalyseBatchTest::refusedSetup_data() {
     QTest::addColumn<QStringList>("cavity");
-    QTest::newRow("r1 too large") << QStringList{"--r1", "5.8"};
-    QTest::newRow("overlap and r2 too small") << QStringList{"--r2", "0.01", "--d1", "-9"};
-    QTest::newRow("a is not a number") << QStringList{"--a", "abc"};
-    QTest::newRow("no height") << QStringList{"--h", "0"};
+    QTest::addColumn<QString>("field"); // of a text that is not a number
+    QTest::newRow("r1 too large") << QStringList{"--r1", "5.8"} << "";
+    QTest::newRow("overlap and r2 too small") << QStringList{"--r2", "0.01", "--d1", "-9"} << "";
+    QTest::newRow("a is not a number") << QStringList{"--a", "abc"} << "a";
+    QTest::newRow("end-refl is not a number") << QStringList{"--end-refl", "0,9"} << "end-refl";
+    QTest::newRow("no height") << QStringList{"--h", "0"} << "";
 }
 
-// The setup's messages, as orvane-batch trace shows them, exit status 1 and nothing traced.
+// The setup's messages, as orvane-batch trace shows them (in JSON; on stderr, a text that is
+// not a number with its field's name), exit status 1 and nothing traced.
 void AnalyseBatchTest::refusedSetup() {
     QFETCH(QStringList, cavity);
+    QFETCH(QString, field);
     const Run trace = RunBatch(QStringList{"trace"} + cavity + QStringList{"--json"});
     QVERIFY2(trace.finished, qPrintable(Describe(trace)));
     QCOMPARE(trace.exitCode, 1);
@@ -127,10 +133,14 @@ void AnalyseBatchTest::refusedSetup() {
     QStringList messageLines; // as trace's text mode prints them
     for (const QJsonValue& m : traceMessages) {
         const QString caption = m.toObject().value("caption").toString();
-        messageLines << caption + (caption.endsWith(':') ? " " : ": ") +
+        const QString named = caption == "Error" ? field + ": " : QString();
+        messageLines << caption + (caption.endsWith(':') ? " " : ": ") + named +
                             m.toObject().value("text").toString();
     }
-    QCOMPARE(text.out, messageLines.join('\n') + '\n');
+    QCOMPARE(text.err, messageLines.join('\n') + '\n');
+    QCOMPARE(text.out, QString());
+    const Run traced = RunBatch(QStringList{"trace"} + cavity);
+    QCOMPARE(traced.err, text.err);
 }
 
 void AnalyseBatchTest::badOptions_data() {
@@ -164,8 +174,8 @@ void AnalyseBatchTest::badOptions_data() {
         << QStringList{"--lamp-power", "1500", "--efficiency", "0.5", "--heat-fraction", "0.3"}
         << "dielectric rod";
     QTest::newRow("unknown material")
-        << QStringList{"--rod",        "dielectric",   "--lamp-power", "1500", "--efficiency",
-                       "0.5",          "--heat-fraction", "0.3",        "--material", "glass"}
+        << QStringList{"--rod", "dielectric",      "--lamp-power", "1500",       "--efficiency",
+                       "0.5",   "--heat-fraction", "0.3",          "--material", "glass"}
         << "unknown material";
     QTest::newRow("thermal plot of another kind")
         << QStringList{"--thermal-plot", "lens.jpg"} << ".png or .svg";
@@ -208,6 +218,9 @@ void AnalyseBatchTest::json() {
     QCOMPARE(result.value("messages").toArray().size(), 0);
     QCOMPARE(result.value("rays").toInteger(), 20000);
     QCOMPARE(result.value("seed").toInteger(), 5);
+    const QJsonObject units{{"length", "any one unit (mm for watts and the lens)"},
+                            {"absorption", "per length unit"}};
+    QCOMPARE(result.value("units").toObject(), units);
 
     const QJsonObject fractions = result.value("fractions").toObject();
     QCOMPARE(Keys(fractions),
@@ -306,27 +319,32 @@ void AnalyseBatchTest::mapFiles() {
     }
     QFile csv(path);
     QVERIFY(csv.open(QIODevice::ReadOnly));
-    const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    while (!rows.isEmpty() && rows.front().startsWith('#')) {
+        rows.pop_front(); // the comments
+    }
     const bool grid = options.contains("dielectric");
-    QCOMPARE(rows.size(), grid ? 64 : 72);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.takeFirst(), QString(grid ? "x,y,area_share,value" : "angle_deg,value"));
+    if (!grid) {
+        QCOMPARE(rows.size(), 72);
+    }
+    // the values' mean is 1: over the rod's area, each cell weighted by its share inside
     double weighted = 0;
-    int inside = 0;
+    double weights = 0;
     for (const QString& row : rows) {
         const QStringList cells = row.split(',');
-        QCOMPARE(cells.size(), grid ? 64 : 2);
-        for (const QString& cell : grid ? cells : cells.mid(1)) {
-            if (cell == "nan") {
-                continue;
-            }
-            bool ok = false;
-            weighted += cell.toDouble(&ok);
-            QVERIFY2(ok, qPrintable(cell));
-            ++inside;
-        }
+        QCOMPARE(cells.size(), grid ? 4 : 2);
+        bool valueOk = false;
+        bool weightOk = true;
+        const double value = cells.back().toDouble(&valueOk);
+        const double weight = grid ? cells[2].toDouble(&weightOk) : 1;
+        QVERIFY2(valueOk && weightOk && weight > 0, qPrintable(row));
+        weighted += weight * value;
+        weights += weight;
     }
-    // the values average about 1 (exactly 1 over the disk's area, weighted by each cell's share)
-    QVERIFY2(std::fabs(weighted / inside - 1) < 0.1,
-             qPrintable(QString::number(weighted / inside)));
+    QVERIFY2(std::fabs(weighted / weights - 1) < 1e-12,
+             qPrintable(QString::number(weighted / weights, 'g', 17)));
 }
 
 // A map that cannot be written: exit status 3 and no file left behind.
@@ -345,9 +363,9 @@ void AnalyseBatchTest::unwritableMap() {
 void AnalyseBatchTest::wattsAndLens() {
     QTemporaryDir dir;
     const QString plot = dir.filePath("lens.svg");
-    const Run run = RunBatch(QStringList{"analyse", "--json", "--rod", "dielectric",
-                                         "--lamp-power", "1500", "--efficiency", "0.5",
-                                         "--heat-fraction", "0.3", "--thermal-plot", plot} +
+    const Run run = RunBatch(QStringList{"analyse", "--json", "--rod", "dielectric", "--lamp-power",
+                                         "1500", "--efficiency", "0.5", "--heat-fraction", "0.3",
+                                         "--thermal-plot", plot} +
                              kFewRays);
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
     const QJsonObject json = Json(run);
@@ -357,8 +375,8 @@ void AnalyseBatchTest::wattsAndLens() {
     QCOMPARE(rodW, 750 * json["fractions"].toObject()["rod"].toObject()["value"].toDouble());
     const QJsonObject thermal = json["thermal"].toArray()[0].toObject();
     QCOMPARE(thermal["heat_w"].toDouble(), 0.3 * rodW);
-    for (const char* key : {"delta_t_k", "focal_radial_cm", "focal_tangential_cm",
-                            "fracture_margin"}) {
+    for (const char* key :
+         {"delta_t_k", "focal_radial_cm", "focal_tangential_cm", "fracture_margin"}) {
         QVERIFY2(thermal[key].toDouble() > 0, key);
     }
     QVERIFY(QFileInfo(plot).size() > 0);
@@ -367,8 +385,10 @@ void AnalyseBatchTest::wattsAndLens() {
 void AnalyseBatchTest::plotWithNothingToShow_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("says");
-    QTest::newRow("thermal plot without heat") << "--thermal-plot" << "no rod has heat figures";
-    QTest::newRow("spectrum plot without spectra") << "--spectrum-plot" << "no lamp spectra";
+    QTest::newRow("thermal plot without heat") << "--thermal-plot"
+                                               << "no rod has heat figures";
+    QTest::newRow("spectrum plot without spectra") << "--spectrum-plot"
+                                                   << "no lamp spectra";
 }
 
 // A plot with nothing to show: exit status 1, a message, no file.
@@ -381,6 +401,34 @@ void AnalyseBatchTest::plotWithNothingToShow() {
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(Describe(run)));
     QVERIFY2(run.err.contains(says), qPrintable(Describe(run)));
     QVERIFY(!QFileInfo::exists(plot));
+}
+
+void AnalyseBatchTest::clampedReflectivity_data() {
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("used");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("refl above 1") << QStringList{"--refl", "1.5"} << QStringList{"--refl", "1"}
+                                  << "refl 1.5 is outside 0 to 1, so 1 is used";
+    QTest::newRow("end-refl 0, a dielectric rod")
+        << QStringList{"--end-refl", "0", "--rod", "dielectric"}
+        << QStringList{"--end-refl", "0.01", "--rod", "dielectric"}
+        << "end-refl 0 is not above 0, so 0.01 is used";
+}
+
+// A reflectivity outside 0 to 1 gives the figures of the value the window's setup uses, with
+// a note on stderr.
+void AnalyseBatchTest::clampedReflectivity() {
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, used);
+    QFETCH(QString, note);
+    const QStringList run{"analyse", "--threads", "1"};
+    const Run clamped = RunBatch(run + given + kFewRays);
+    const Run plain = RunBatch(run + used + kFewRays);
+    QVERIFY2(clamped.finished && clamped.exitCode == 0, qPrintable(Describe(clamped)));
+    QVERIFY2(plain.finished && plain.exitCode == 0, qPrintable(Describe(plain)));
+    QCOMPARE(clamped.err, "orvane-batch: note: " + note + '\n');
+    QCOMPARE(plain.err, QString());
+    QCOMPARE(WithoutTimings(clamped.out), WithoutTimings(plain.out));
 }
 
 void AnalyseBatchTest::sameOutputOnOneAndTwoThreads_data() {

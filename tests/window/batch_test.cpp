@@ -131,6 +131,12 @@ class BatchTest : public QObject {
     void usageErrors_data();
     void usageErrors();
     void help();
+    void commandHelp_data();
+    void commandHelp();
+    void commandSpellings_data();
+    void commandSpellings();
+    void clampNotes_data();
+    void clampNotes();
     void picture_data();
     void picture();
     void unwritablePicture_data();
@@ -142,12 +148,14 @@ class BatchTest : public QObject {
 
   private:
     void CheckRun(const QStringList& args, int exitCode, const QString& state,
-                  const QStringList& messages, const Texts& shown);
+                  const QStringList& messages, const Texts& shown, const QString& field);
 };
 
 // Runs `args` with --json and without, and checks both outputs against the same expectations.
+// The text of trace gives the boxes on stderr, a text that is not a number with the name of its
+// `field`, and the values on stdout only when the sweep ran; helper gives both on stdout.
 void BatchTest::CheckRun(const QStringList& args, int exitCode, const QString& state,
-                         const QStringList& messages, const Texts& shown) {
+                         const QStringList& messages, const Texts& shown, const QString& field) {
     const Run json = RunBatch(args + QStringList{"--json"});
     QVERIFY2(json.finished, qPrintable(Describe(json)));
     QCOMPARE(json.exitCode, exitCode);
@@ -172,12 +180,24 @@ void BatchTest::CheckRun(const QStringList& args, int exitCode, const QString& s
     QVERIFY2(text.finished, qPrintable(Describe(text)));
     QCOMPARE(text.exitCode, exitCode);
     const QStringList lines = text.out.split('\n');
+    const bool trace = args.first() == "trace";
     QStringList expectedMessages;
     for (const QString& m : messages) {
         const qsizetype bar = m.indexOf('|');
-        expectedMessages << MessageLine(m.left(bar), m.mid(bar + 1));
+        const QString caption = m.left(bar);
+        const bool named = trace && caption == "Error" && !field.isEmpty();
+        expectedMessages << MessageLine(caption,
+                                        (named ? field + ": " : QString()) + m.mid(bar + 1));
     }
-    QCOMPARE(lines.mid(0, expectedMessages.size()), expectedMessages);
+    if (trace) {
+        QCOMPARE(text.err.split('\n', Qt::SkipEmptyParts), expectedMessages);
+        if (exitCode != 0) { // no values that a script could take for results
+            QCOMPARE(text.out, QString());
+            return;
+        }
+    } else {
+        QCOMPARE(lines.mid(0, expectedMessages.size()), expectedMessages);
+    }
     FormFixture captions;
     for (auto it = shown.begin(); it != shown.end(); ++it) {
         const QString line = captions.Text(kCaptionOf.value(it.key())) + ' ' + it.value();
@@ -191,6 +211,7 @@ void BatchTest::trace_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<Texts>("shown");
+    QTest::addColumn<QString>("field"); // of a text that is not a number
 
     const QStringList none;
     const Texts setupDefaults{{"Label18", "5.00042588186247"},
@@ -216,37 +237,41 @@ void BatchTest::trace_data() {
                    {"Label24", "4.54169787091653"}});
 
     QTest::newRow("automatic sweep")
-        << QStringList{"trace"} << 0 << "Raytrace" << none << automatic;
+        << QStringList{"trace"} << 0 << "Raytrace" << none << automatic << "";
     QTest::newRow("manual sweep from point 8")
-        << QStringList{"trace", "--manual"} << 0 << "Raytrace" << none << manual;
+        << QStringList{"trace", "--manual"} << 0 << "Raytrace" << none << manual << "";
     QTest::newRow("manual sweep from point 3")
         << QStringList{"trace", "--manual", "--npnt", "3"} << 0 << "Raytrace" << none
-        << Texts{{"Edit6", "3"}, {kTotal, "17"}};
+        << Texts{{"Edit6", "3"}, {kTotal, "17"}} << "";
     QTest::newRow("r1 too large")
         << QStringList{"trace", "--r1", "5.8"} << 1 << "OK"
         << QStringList{"WARNING|r1 too large", "WARNING|correct the data and try again"}
-        << Texts{{"Edit4", "5.8"}, {"Label20", "0"}, {kTotal, "0"}, {"Edit6", "8"}};
+        << Texts{{"Edit4", "5.8"}, {"Label20", "0"}, {kTotal, "0"}, {"Edit6", "8"}} << "";
     QTest::newRow("npnt is not typed when the setup refuses")
         << QStringList{"trace", "--r1", "5.8", "--npnt", "3"} << 1 << "OK"
         << QStringList{"WARNING|r1 too large", "WARNING|correct the data and try again"}
-        << Texts{{"Edit6", "8"}};
+        << Texts{{"Edit6", "8"}} << "";
     QTest::newRow("r1 not a number")
         << QStringList{"trace", "--r1", "abc"} << 1 << "OK"
         << QStringList{"Error|\"abc\" is an invalid float"}
-        << Texts{{"Edit4", "abc"}, {"Label18", "5.00042588186247"}, {"Label20", "0"}};
+        << Texts{{"Edit4", "abc"}, {"Label18", "5.00042588186247"}, {"Label20", "0"}} << "r1";
+    QTest::newRow("r2 with a decimal comma")
+        << QStringList{"trace", "--r2", "2,5"} << 1 << "OK"
+        << QStringList{"Error|\"2,5\" is an invalid float"}
+        << Texts{{"Edit5", "2,5"}, {"Label20", "0"}, {kTotal, "0"}} << "r2";
     QTest::newRow("npnt not an integer")
         << QStringList{"trace", "--manual", "--npnt", "x"} << 1 << "Raytrace"
         << QStringList{"Error|\"x\" is an invalid integer"}
-        << Texts{{"Edit6", "x"}, {"Label20", "63.4602377302543"}, {kTotal, "0"}};
+        << Texts{{"Edit6", "x"}, {"Label20", "63.4602377302543"}, {kTotal, "0"}} << "npnt";
     QTest::newRow("a value starting with -")
         << QStringList{"trace", "--a", "-10", "--manual"} << 0 << "Raytrace" << none
-        << Texts{{"Edit1", "10"}, {"Label18", "3.20938607836452"}, {kTotal, "17"}};
+        << Texts{{"Edit1", "10"}, {"Label18", "3.20938607836452"}, {kTotal, "17"}} << "";
     QTest::newRow("a value given with =")
         << QStringList{"trace", "--manual", "--a=-10"} << 0 << "Raytrace" << none
-        << Texts{{"Edit1", "10"}, {"Label18", "3.20938607836452"}};
+        << Texts{{"Edit1", "10"}, {"Label18", "3.20938607836452"}} << "";
     QTest::newRow("a value starting with -- is typed verbatim")
         << QStringList{"trace", "--d1", "--manual"} << 1 << "OK"
-        << QStringList{"Error|\"--manual\" is an invalid float"} << Texts{{"Edit6", "0"}};
+        << QStringList{"Error|\"--manual\" is an invalid float"} << Texts{{"Edit6", "0"}} << "d1";
 }
 
 void BatchTest::trace() {
@@ -255,7 +280,8 @@ void BatchTest::trace() {
     QFETCH(QString, state);
     QFETCH(QStringList, messages);
     QFETCH(Texts, shown);
-    CheckRun(args, exitCode, state, messages, shown);
+    QFETCH(QString, field);
+    CheckRun(args, exitCode, state, messages, shown, field);
 }
 
 void BatchTest::helper_data() {
@@ -295,43 +321,262 @@ void BatchTest::helper() {
     QFETCH(int, exitCode);
     QFETCH(QStringList, messages);
     QFETCH(Texts, shown);
-    CheckRun(args, exitCode, QString(), messages, shown);
+    CheckRun(args, exitCode, QString(), messages, shown, QString());
 }
 
 void BatchTest::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no command") << QStringList{};
-    QTest::newRow("unknown command") << QStringList{"sweep"};
-    QTest::newRow("unknown option") << QStringList{"trace", "--bogus"};
-    QTest::newRow("missing value") << QStringList{"trace", "--manual", "--a"};
-    QTest::newRow("flag given a value") << QStringList{"trace", "--json=yes"};
-    QTest::newRow("picture without a name") << QStringList{"trace", "--picture="};
-    QTest::newRow("helper option for trace") << QStringList{"trace", "--c", "3"};
-    QTest::newRow("trace option for helper") << QStringList{"helper", "--r1", "3"};
-    QTest::newRow("picture for helper") << QStringList{"helper", "--picture", "out.png"};
-    QTest::newRow("screenshot without a file") << QStringList{"screenshot"};
+    QTest::addColumn<QString>("error");   // the first line, after "orvane-batch: "
+    QTest::addColumn<QString>("command"); // whose usage follows; empty: every command's
+
+    QTest::newRow("no command") << QStringList{} << "missing command"
+                                << "";
+    QTest::newRow("unknown command") << QStringList{"sweep"} << "unknown command 'sweep'"
+                                     << "";
+    QTest::newRow("a command misspelt")
+        << QStringList{"anlyse", "--json"} << "unknown command 'anlyse'; did you mean 'analyse'?"
+        << "";
+    QTest::newRow("two letters swapped")
+        << QStringList{"optimsie"} << "unknown command 'optimsie'; did you mean 'optimise'?"
+        << "";
+    QTest::newRow("unknown option") << QStringList{"trace", "--bogus"} << "unknown option '--bogus'"
+                                    << "trace";
+    QTest::newRow("an option misspelt") << QStringList{"trace", "--lamberr"}
+                                        << "unknown option '--lamberr'; did you mean '--lambert'?"
+                                        << "trace";
+    QTest::newRow("an option misspelt, with its value")
+        << QStringList{"analyse", "--rayz=5000"}
+        << "unknown option '--rayz=5000'; did you mean '--rays'?"
+        << "analyse";
+    QTest::newRow("a letter left out")
+        << QStringList{"analyse", "--lamp-pwer", "1500"}
+        << "unknown option '--lamp-pwer'; did you mean '--lamp-power'?"
+        << "analyse";
+    QTest::newRow("two letters swapped in an option")
+        << QStringList{"study", "--vary", "r2=1:2:2", "--qiuet"}
+        << "unknown option '--qiuet'; did you mean '--quiet'?"
+        << "study";
+    QTest::newRow("the American spelling of a goal")
+        << QStringList{"optimize", "--vary", "b=8:9", "--maximize", "rod"}
+        << "unknown option '--maximize'; did you mean '--maximise'?"
+        << "optimise";
+    QTest::newRow("an option of a shared group misspelt")
+        << QStringList{"study", "--vary", "h=1:2:2", "--rod-indx", "1.5"}
+        << "unknown option '--rod-indx'; did you mean '--rod-index'?"
+        << "study";
+    QTest::newRow("nothing near") << QStringList{"thermal", "--radius", "1", "--colour", "red"}
+                                  << "unknown option '--colour'"
+                                  << "thermal";
+    QTest::newRow("missing value")
+        << QStringList{"trace", "--manual", "--a"} << "option --a needs a value"
+        << "trace";
+    QTest::newRow("flag given a value")
+        << QStringList{"trace", "--json=yes"} << "option --json takes no value"
+        << "trace";
+    QTest::newRow("picture without a name")
+        << QStringList{"trace", "--picture="} << "option --picture needs a file name"
+        << "trace";
+    QTest::newRow("helper option for trace: no near one")
+        << QStringList{"trace", "--c", "3"} << "unknown option '--c'"
+        << "trace";
+    QTest::newRow("trace option for helper")
+        << QStringList{"helper", "--r1", "3"} << "unknown option '--r1'"
+        << "helper";
+    QTest::newRow("picture for helper")
+        << QStringList{"helper", "--picture", "out.png"} << "unknown option '--picture'"
+        << "helper";
+    QTest::newRow("screenshot without a file")
+        << QStringList{"screenshot"} << "screenshot needs one file name"
+        << "screenshot";
     QTest::newRow("bad option after a picture")
-        << QStringList{"trace", "--picture", "out.png", "--bogus"};
+        << QStringList{"trace", "--picture", "out.png", "--bogus"} << "unknown option '--bogus'"
+        << "trace";
+    QTest::newRow("a thermal value missing")
+        << QStringList{"thermal", "--radius", "1"} << "thermal needs --length"
+        << "thermal";
 }
 
+// Three lines on stderr: the error, the command's usage in one line, where to read more; and
+// nothing written.
 void BatchTest::usageErrors() {
     QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    QFETCH(QString, command);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const Run run = RunBatch(args, dir.path());
     QVERIFY2(run.finished, qPrintable(Describe(run)));
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.contains("usage: orvane-batch"), qPrintable(run.err));
+    const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], "orvane-batch: " + error);
+    const QString usage = command.isEmpty() ? "usage: orvane-batch trace|helper|analyse|"
+                                              "study|optimise|thermal|screenshot "
+                                            : "usage: orvane-batch " + command + ' ';
+    QVERIFY2(lines[1].startsWith(usage) && lines[1].size() <= 100, qPrintable(lines[1]));
+    const QString more = command.isEmpty() ? "" : command + ' ';
+    QCOMPARE(lines[2], "Run 'orvane-batch " + more + "--help' for more.");
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
 }
 
+// The overview names every command (the command-line fuzz run reads them from it) and where
+// each is described.
 void BatchTest::help() {
     const Run run = RunBatch({"--help"});
     QVERIFY2(run.finished, qPrintable(Describe(run)));
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("usage: orvane-batch"), qPrintable(run.out));
+    for (const char* command :
+         {"trace", "helper", "analyse", "study", "optimise", "thermal", "screenshot"}) {
+        QVERIFY2(run.out.contains(QStringLiteral("orvane-batch %1 ").arg(command)), command);
+    }
+    QVERIFY(run.out.contains("Run 'orvane-batch COMMAND --help'"));
     QCOMPARE(run.err, QString());
+}
+
+void BatchTest::commandHelp_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("classic"); // it describes the classic cavity's units
+    QTest::addColumn<bool>("alpha");   // and the rod's absorption by its option
+    QTest::newRow("trace") << "trace" << true << false;
+    QTest::newRow("helper") << "helper" << false << false;
+    QTest::newRow("analyse") << "analyse" << true << true;
+    QTest::newRow("study") << "study" << true << true;
+    QTest::newRow("optimise") << "optimise" << true << true;
+    QTest::newRow("thermal") << "thermal" << false << false;
+    QTest::newRow("screenshot") << "screenshot" << false << false;
+}
+
+// A command's --help: its own usage, the units of the classic cavity where it takes one, and
+// only options it knows (so that a suggestion drawn from them is one it takes).
+void BatchTest::commandHelp() {
+    QFETCH(QString, command);
+    QFETCH(bool, classic);
+    QFETCH(bool, alpha);
+    const Run run = RunBatch({command, "--help"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    QVERIFY2(run.out.startsWith("usage: orvane-batch " + command + ' '), qPrintable(run.out));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out.contains("any one unit of your\nchoice, the same for all of them"), classic);
+    QCOMPARE(run.out.contains("take the lengths as mm"), classic);
+    QCOMPARE(run.out.contains(QRegularExpression("--rod-absorption[^.]*per\\slength\\sunit")),
+             alpha);
+
+    const QRegularExpression option("(?<![-\\w])--[a-z0-9](?:[a-z0-9-]*[a-z0-9])?");
+    QSet<QString> seen;
+    for (const QRegularExpressionMatch& m : option.globalMatch(run.out)) {
+        const QString name = m.captured();
+        if (name == "--help" || seen.contains(name)) {
+            continue;
+        }
+        seen.insert(name);
+        // its value left empty, then an option no command has: a usage error either way,
+        // never the listed option's
+        const Run tried = RunBatch({command, name + '=', "--no-such-option"});
+        QVERIFY2(tried.finished && tried.exitCode == 2, qPrintable(name + '\n' + Describe(tried)));
+        QVERIFY2(!tried.err.contains("unknown option '" + name + "'") &&
+                     !tried.err.contains("unknown option '" + name + "='"),
+                 qPrintable(name + '\n' + Describe(tried)));
+    }
+    QVERIFY2(command == "screenshot" || seen.size() >= 4, qPrintable(run.out));
+}
+
+void BatchTest::commandSpellings_data() {
+    QTest::addColumn<QString>("spelling");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("analyze") << "analyze"
+                             << "analyse";
+    QTest::newRow("optimize") << "optimize"
+                              << "optimise";
+}
+
+// The American spellings are the same commands.
+void BatchTest::commandSpellings() {
+    QFETCH(QString, spelling);
+    QFETCH(QString, command);
+    const Run american = RunBatch({spelling, "--help"});
+    const Run british = RunBatch({command, "--help"});
+    QVERIFY2(american.finished && american.exitCode == 0, qPrintable(Describe(american)));
+    QCOMPARE(american.out, british.out);
+}
+
+void BatchTest::clampNotes_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("notes"); // stderr's notes, after "orvane-batch: note: "
+    QTest::addColumn<QStringList>("same");  // a run whose stdout must be the same; or none
+
+    QTest::newRow("trace, refl above 1") << QStringList{"trace", "--refl", "95"}
+                                         << QStringList{"refl 95 is outside 0 to 1, so 1 is used"}
+                                         << QStringList{"trace", "--refl", "1"};
+    QTest::newRow("trace, both, in reading order")
+        << QStringList{"trace", "--end-refl", "0", "--refl", "-1", "--manual"}
+        << QStringList{"refl -1 is outside 0 to 1, so 0.01 is used",
+                       "end-refl 0 is not above 0, so 0.01 is used"}
+        << QStringList{"trace", "--end-refl", "0.01", "--refl", "0.01", "--manual"};
+    QTest::newRow("trace JSON: the same keys and figures")
+        << QStringList{"trace", "--json", "--refl", "1.5"}
+        << QStringList{"refl 1.5 is outside 0 to 1, so 1 is used"}
+        << QStringList{"trace", "--json", "--refl", "1"};
+    QTest::newRow("trace, the edges taken as they are")
+        << QStringList{"trace", "--refl", "1", "--end-refl", "0.01"} << QStringList{}
+        << QStringList{};
+    QTest::newRow("trace, the setup stopped before refl")
+        << QStringList{"trace", "--r2", "2,5", "--refl", "95"} << QStringList{}
+        << QStringList{"trace", "--r2", "2,5"};
+    QTest::newRow("trace, a refused cavity's clamp")
+        << QStringList{"trace", "--r1", "5.8", "--end-refl", "2", "--json"}
+        << QStringList{"end-refl 2 is outside 0 to 1, so 1 is used"}
+        << QStringList{"trace", "--r1", "5.8", "--json"};
+    QTest::newRow("study, each value clamped once")
+        << QStringList{"study", "--vary", "refl=0:1.5:4", "--vary", "b=9:9.471:2"}
+        << QStringList{"refl 0 is not above 0, so 0.01 is used",
+                       "refl 1.5 is outside 0 to 1, so 1 is used"}
+        << QStringList{};
+    QTest::newRow("study, a fixed value clamped at every point")
+        << QStringList{"study", "--vary", "b=9:9.471:3", "--end-refl", "7"}
+        << QStringList{"end-refl 7 is outside 0 to 1, so 1 is used"} << QStringList{};
+    QTest::newRow("study, many values clamped")
+        << QStringList{"study", "--vary", "refl=1.1:2:10"}
+        << QStringList{"refl 1.1 is outside 0 to 1, so 1 is used",
+                       "refl 1.2 is outside 0 to 1, so 1 is used",
+                       "refl 1.3 is outside 0 to 1, so 1 is used",
+                       "refl 1.4 is outside 0 to 1, so 1 is used",
+                       "refl 1.5 is outside 0 to 1, so 1 is used",
+                       "5 more values were clamped (the rows' messages say which)"}
+        << QStringList{};
+    QTest::newRow("optimise, a fixed value")
+        << QStringList{"optimise", "--vary", "b=9:10", "--evals", "4", "--refl", "3"}
+        << QStringList{"refl 3 is outside 0 to 1, so 1 is used"}
+        << QStringList{"optimise", "--vary", "b=9:10", "--evals", "4", "--refl", "1"};
+}
+
+// A reflectivity outside 0 to 1 is used as the window clamps it, and said on stderr: the field,
+// the value typed and the value used. The results are those of the value used.
+void BatchTest::clampNotes() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, same);
+    const Run run = RunBatch(args);
+    QVERIFY2(run.finished && run.exitCode != 2, qPrintable(Describe(run)));
+    QStringList said;
+    for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("orvane-batch: note: ")) {
+            said << line.mid(20);
+        }
+    }
+    QCOMPARE(said, notes);
+    if (!same.isEmpty()) {
+        const Run other = RunBatch(same);
+        QVERIFY2(other.finished && other.exitCode == run.exitCode, qPrintable(Describe(other)));
+        QCOMPARE(run.out, other.out);
+    }
+    if (args.first() == "study") { // each clamped row says so in its messages
+        for (const QString& note : notes.mid(0, 5)) {
+            QVERIFY2(run.out.contains("  " + note + '\n') || run.out.contains("; " + note),
+                     qPrintable(note + '\n' + run.out));
+        }
+    }
 }
 
 void BatchTest::picture_data() {

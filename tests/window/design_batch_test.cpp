@@ -75,8 +75,9 @@ void DesignBatchTest::windowDesignRunsAsTheWindowShows_data() {
         << Texts{{"Edit1", "0"}, {"Edit6", "5"}} << Boxes{};
 }
 
-// A design saved by the window: the tool's run of it prints what the window copies after
-// Open design, OK and Raytrace.
+// A design saved by the window: the tool's run of it prints the results text that the window
+// copies after Open design, OK and Raytrace; of a run without a sweep, the boxes it copies
+// first, on stderr.
 void DesignBatchTest::windowDesignRunsAsTheWindowShows() {
     QFETCH(Texts, texts);
     QFETCH(Boxes, boxes);
@@ -97,7 +98,14 @@ void DesignBatchTest::windowDesignRunsAsTheWindowShows() {
 
     const BatchRun run = RunBatchProcess({"trace", "--design", f.chooser.savePath});
     QVERIFY2(run.finished, qPrintable(run.err));
-    QCOMPARE(run.out, QApplication::clipboard()->text());
+    const QString copied = QApplication::clipboard()->text();
+    if (run.exitCode == 0) {
+        QVERIFY2(copied.startsWith(run.out),
+                 qPrintable(run.out + "\nis not the start of\n" + copied));
+    } else {
+        QCOMPARE(run.out, QString());
+        QVERIFY2(!run.err.isEmpty() && copied.startsWith(run.err), qPrintable(run.err));
+    }
 }
 
 // Options given after --design override its values, options before it are overridden.

@@ -26,7 +26,8 @@ QString Describe(const BatchRun& run) {
 // cavity was given.
 QJsonObject Figures(const BatchRun& run) {
     QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
-    for (const char* key : {"seconds", "rays_per_second", "threads", "state", "messages"}) {
+    for (const char* key :
+         {"seconds", "rays_per_second", "threads", "state", "messages", "units"}) {
         json.remove(QLatin1String(key));
     }
     return json;
@@ -57,6 +58,8 @@ class SceneBatchTest : public QObject {
     void classicOptionsWithAScene_data();
     void classicOptionsWithAScene();
     void studyAndOptimiseOverPaths();
+    void sceneUnits_data();
+    void sceneUnits();
 };
 
 void SceneBatchTest::classicEqualsItsScene_data() {
@@ -65,8 +68,8 @@ void SceneBatchTest::classicEqualsItsScene_data() {
     QTest::newRow("dielectric") << QStringList{"--rod", "dielectric"};
     QTest::newRow("isotropic, cutoff, oval")
         << QStringList{"--rod", "dielectric", "--emission", "isotropic", "--cutoff", "--oval"};
-    QTest::newRow("shifted, clamped texts") << QStringList{"--d1", "0.3", "--d2", "-0.2", "--b",
-                                                           "9.4710000000000001"};
+    QTest::newRow("shifted, clamped texts")
+        << QStringList{"--d1", "0.3", "--d2", "-0.2", "--b", "9.4710000000000001"};
 }
 
 // The classic options, the same with --save-scene, and --scene on that file: the same figures
@@ -101,7 +104,8 @@ void SceneBatchTest::refusedScenes_data() {
         << QStringList{"height", "colour"};
     QTest::newRow("rod outside the wall, reflectance above 1")
         << QByteArray(kScene)
-               .replace("\"x\": 0, \"y\": 0, \"radius\": 2.5", "\"x\": 0, \"y\": 30, \"radius\": 2.5")
+               .replace("\"x\": 0, \"y\": 0, \"radius\": 2.5",
+                        "\"x\": 0, \"y\": 30, \"radius\": 2.5")
                .replace("\"reflectance\": 0.9", "\"reflectance\": 1.2")
         << 1 << QStringList{"rod 0", "reflectance"};
 }
@@ -147,14 +151,14 @@ void SceneBatchTest::studyAndOptimiseOverPaths() {
     QTemporaryDir dir;
     const QString scene = dir.filePath("scene.json");
     QVERIFY(Write(scene, kScene));
-    const BatchRun study = RunBatchProcess(QStringList{"study", "--scene", scene, "--vary",
-                                                       "wall.reflectance=0.8:0.9:2", "--json"} +
-                                           kFewRays);
+    const BatchRun study = RunBatchProcess(
+        QStringList{"study", "--scene", scene, "--vary", "wall.reflectance=0.8:0.9:2", "--json"} +
+        kFewRays);
     QVERIFY2(study.finished && study.exitCode == 0, qPrintable(Describe(study)));
     const QJsonArray rows = QJsonDocument::fromJson(study.out.toUtf8()).array();
     QCOMPARE(rows.size(), 2);
-    const BatchRun alone = RunBatchProcess(QStringList{"analyse", "--scene", scene, "--json"} +
-                                           kFewRays);
+    const BatchRun alone =
+        RunBatchProcess(QStringList{"analyse", "--scene", scene, "--json"} + kFewRays);
     QVERIFY2(alone.exitCode == 0, qPrintable(Describe(alone)));
     const double rod = QJsonDocument::fromJson(alone.out.toUtf8())
                            .object()["fractions"]
@@ -163,16 +167,39 @@ void SceneBatchTest::studyAndOptimiseOverPaths() {
                            .toDouble();
     QCOMPARE(rows.at(1).toObject().value("rod").toDouble(), rod);
 
-    const BatchRun best = RunBatchProcess(QStringList{"optimise", "--scene", scene, "--vary",
-                                                      "rods.0.radius=2:3", "--evals", "8",
-                                                      "--json", "--quiet"} +
-                                          kFewRays);
+    const BatchRun best =
+        RunBatchProcess(QStringList{"optimise", "--scene", scene, "--vary", "rods.0.radius=2:3",
+                                    "--evals", "8", "--json", "--quiet"} +
+                        kFewRays);
     QVERIFY2(best.finished && best.exitCode == 0, qPrintable(Describe(best)));
 
     const BatchRun unknown = RunBatchProcess(
         QStringList{"study", "--scene", scene, "--vary", "lamps.5.x=0:1:2"} + kFewRays);
     QVERIFY2(unknown.finished && unknown.exitCode == 2, qPrintable(Describe(unknown)));
     QVERIFY2(unknown.err.contains("lamps.5.x"), qPrintable(Describe(unknown)));
+}
+
+void SceneBatchTest::sceneUnits_data() {
+    QTest::addColumn<QByteArray>("unit"); // as the scene gives it
+    QTest::addColumn<QString>("length");
+    QTest::newRow("the default") << QByteArray() << "mm";
+    QTest::newRow("cm") << QByteArray(R"("unit": "cm", )") << "cm";
+    QTest::newRow("in") << QByteArray(R"("unit": "in", )") << "in";
+}
+
+// analyse --json says the unit of a scene's lengths and absorption coefficients.
+void SceneBatchTest::sceneUnits() {
+    QFETCH(QByteArray, unit);
+    QFETCH(QString, length);
+    QTemporaryDir dir;
+    const QString scene = dir.filePath("scene.json");
+    QVERIFY(Write(scene, QByteArray(kScene).insert(1, unit)));
+    const BatchRun run =
+        RunBatchProcess(QStringList{"analyse", "--scene", scene, "--json", "--rays", "2000"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value("units").toObject(),
+             (QJsonObject{{"length", length}, {"absorption", "per " + length}}));
 }
 
 QTEST_MAIN(SceneBatchTest)

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -110,6 +111,8 @@ class StudyBatchTest : public QObject {
     void unwritableFile_data();
     void unwritableFile();
     void textTable();
+    void interrupted_data();
+    void interrupted();
 
   private:
     QTemporaryDir scenes_; // watts.json, heat.json (watts and heat), none.json
@@ -475,6 +478,77 @@ void StudyBatchTest::textTable() {
     for (const QString& line : lines) {
         QVERIFY2(line.size() >= column && line[column - 1] != ' ', qPrintable(line));
     }
+}
+
+void StudyBatchTest::interrupted_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("table, CSV and plot") << false;
+    QTest::newRow("JSON and CSV") << true;
+}
+
+// Ctrl-C once some points are done (the progress line on a terminal says so): the rows done
+// are written, marked as incomplete, the plot is not, and the exit status is 130.
+void StudyBatchTest::interrupted() {
+    QFETCH(bool, json);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csv = dir.filePath("study.csv");
+    const QString plot = dir.filePath("study.png");
+    // points of some tenths of a second each, one at a time: Ctrl-C comes long before the end
+    QStringList args{"study",  "--model", "analyse",   "--vary", "h=10:50:40", "--rays", "200000",
+                     "--seed", "3",       "--threads", "1",      "--csv",      csv};
+    args << (json ? QStringList{"--json"} : QStringList{"--plot", plot});
+    const BatchRun run =
+        InterruptBatchProcess(args, QRegularExpression(QStringLiteral("points [1-9][0-9]*/40")));
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 130);
+
+    // the rows done, from the first point on
+    int done = 0;
+    if (json) {
+        const QJsonObject result = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(result.value("complete"), QJsonValue(false));
+        QCOMPARE(result.value("points").toInt(), 40);
+        done = result.value("done").toInt();
+        const QJsonArray rows = result.value("rows").toArray();
+        QCOMPARE(rows.size(), done);
+        for (int i = 0; i < done; ++i) {
+            QVERIFY(std::abs(rows[i].toObject().value("h").toDouble() - (10 + i * 40.0 / 39)) <
+                    1e-9);
+            QVERIFY(rows[i].toObject().value("rod").isDouble());
+        }
+    } else {
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 3, qPrintable(run.out));
+        const QRegularExpressionMatch last =
+            QRegularExpression("^incomplete: ([0-9]+) of 40 points$").match(lines.last());
+        QVERIFY2(last.hasMatch(), qPrintable(run.out));
+        done = last.captured(1).toInt();
+        QCOMPARE(lines.size(), done + 2); // the header, the rows done, the mark
+        QVERIFY2(lines[1].trimmed().startsWith("10  "), qPrintable(run.out));
+        QVERIFY(!QFileInfo::exists(plot));
+        QVERIFY2(run.err.contains(plot + " is not written"), qPrintable(run.err));
+    }
+    QVERIFY2(done >= 1 && done < 40, qPrintable(QString::number(done)));
+
+    // the CSV: the rows done, then a row whose messages say that it is incomplete
+    const QJsonObject read = ReadCsvWithPython(csv);
+    if (read.isEmpty()) {
+        QSKIP("python3 is not installed");
+    }
+    QVERIFY2(!read.contains("error"), qPrintable(read.value("error").toString()));
+    const QJsonArray rows = read.value("rows").toArray();
+    QCOMPARE(rows.size(), done + 1);
+    const QJsonObject mark = rows.last().toObject();
+    for (auto it = mark.begin(); it != mark.end(); ++it) {
+        if (it.key() == "messages") {
+            QCOMPARE(it.value().toString(),
+                     QStringLiteral("incomplete: %1 of 40 points").arg(done));
+        } else {
+            QVERIFY2(it.value().isNull(), qPrintable(it.key()));
+        }
+    }
+    QCOMPARE(rows.first().toObject().value("h").toDouble(), 10.0);
 }
 
 QTEST_MAIN(StudyBatchTest)
