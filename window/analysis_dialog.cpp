@@ -11,6 +11,7 @@
 #include "window/file_chooser.h"
 #include "window/message_seam.h"
 #include "window/orvane_unit1.h"
+#include "window/results_text.h"
 #include "window/toolkit.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -96,6 +98,17 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Gives `label` the width of the widest of `texts`, which its text never changes: a run that
+// fills the figures does not widen the dialog.
+void KeepWidth(QLabel* label, std::initializer_list<QString> texts) {
+    int width = 0;
+    for (const QString& text : texts) {
+        width = std::max(width, label->fontMetrics().horizontalAdvance(text));
+    }
+    label->setMinimumWidth(width);
+    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+}
+
 std::optional<double> Number(const QLineEdit* field) {
     const QByteArray utf8 = field->text().toUtf8();
     return TextToFloat(std::string_view(utf8.constData(), utf8.size()), DecimalSeparator());
@@ -122,10 +135,91 @@ QString CavityDescription(const TForm1& form) {
     return line;
 }
 
+Design DesignOfCavity(const CavityState& s, bool oval) {
+    Design design = WindowDesign(CavityDesign{});
+    const std::pair<QString Design::*, double> numbers[] = {
+        {&Design::a, s.SemiMajor},     {&Design::b, s.SemiMinor},    {&Design::r1, s.SourceRadius},
+        {&Design::r2, s.TargetRadius}, {&Design::refl, s.WallRefl},  {&Design::endRefl, s.EndRefl},
+        {&Design::h, s.CavityHeight},  {&Design::d1, s.SourceShift}, {&Design::d2, s.TargetShift},
+    };
+    for (const auto& [text, value] : numbers) {
+        design.*text = Text(ShortestText(value));
+    }
+    design.cutoff = s.CutoffOn;
+    design.oval = oval;
+    return design;
+}
+
+bool SameCavity(const CavityState& a, const CavityState& b) {
+    return a.SemiMajor == b.SemiMajor && a.SemiMinor == b.SemiMinor && a.FocalHalf == b.FocalHalf &&
+           a.SourceRadius == b.SourceRadius && a.TargetRadius == b.TargetRadius &&
+           a.SourceShift == b.SourceShift && a.TargetShift == b.TargetShift &&
+           a.CavityHeight == b.CavityHeight && a.WallRefl == b.WallRefl && a.EndRefl == b.EndRefl &&
+           a.CutoffOn == b.CutoffOn;
+}
+
+QString AnalyseCommand(const Design& design, const AnalysisOptions& o) {
+    QStringList words{QStringLiteral("orvane-batch analyse"), CavityArguments(design)};
+    const auto add = [&words](const char* option, const QString& value) {
+        words << QLatin1String(option) << ShellWord(value);
+    };
+    const auto number = [](double value) { return Text(ShortestText(value)); };
+    add("--emission",
+        o.emission == Emission::Lambert ? QStringLiteral("lambert") : QStringLiteral("isotropic"));
+    const bool dielectric = o.rod == RodModel::Dielectric;
+    add("--rod", dielectric ? QStringLiteral("dielectric") : QStringLiteral("black"));
+    if (dielectric) {
+        add("--rod-index", number(o.rodIndex));
+        add("--rod-absorption", number(o.rodAbsorption));
+    }
+    if (o.targetError) {
+        add("--error", number(*o.targetError));
+    } else {
+        add("--rays", QString::number(o.rays));
+    }
+    add("--seed", QString::number(o.seed));
+    const std::pair<const char*, const std::optional<double>*> optionals[] = {
+        {"--lamp-power", &o.lampPowerW},
+        {"--efficiency", &o.radiativeEfficiency},
+        {"--heat-fraction", &o.heatFraction},
+    };
+    for (const auto& [option, value] : optionals) {
+        if (*value) {
+            add(option, number(**value));
+        }
+    }
+    add("--material", Text(o.material));
+    return words.join(QLatin1Char(' '));
+}
+
+QString OptionsDescription(const AnalysisOptions& o) {
+    QStringList parts;
+    parts << (o.emission == Emission::Lambert ? QStringLiteral("emission Lambert")
+                                              : QStringLiteral("emission isotropic"));
+    if (o.rod == RodModel::Dielectric) {
+        parts << QStringLiteral("rod dielectric")
+              << QStringLiteral("rod index ") + FloatToStr(o.rodIndex)
+              << QStringLiteral("rod absorption ") + FloatToStr(o.rodAbsorption);
+    } else {
+        parts << QStringLiteral("rod black");
+    }
+    parts << (o.targetError ? QStringLiteral("target error ") + FloatToStr(*o.targetError)
+                            : QStringLiteral("rays ") + IntToStr(o.rays));
+    parts << QStringLiteral("seed ") + QString::number(o.seed);
+    const auto optional = [](const std::optional<double>& value, const QString& unit) {
+        return value ? FloatToStr(*value) + unit : QStringLiteral("none");
+    };
+    parts << QStringLiteral("lamp power ") + optional(o.lampPowerW, QStringLiteral(" W"))
+          << QStringLiteral("radiative efficiency ") + optional(o.radiativeEfficiency, {})
+          << QStringLiteral("heat fraction ") + optional(o.heatFraction, {})
+          << QStringLiteral("material ") + Text(o.material);
+    return QStringLiteral("Options: ") + parts.join(QStringLiteral(", "));
+}
+
 AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& cavity,
                                const AnalysisOptions& options, MessageSeam& messages,
                                FileChooser& files, QWidget* parent)
-    : QDialog(parent), state_(s), oval_(oval), messages_(messages), files_(files),
+    : QDialog(parent), state_(s), oval_(oval), cavity_(cavity), messages_(messages), files_(files),
       worker_(new AnalysisWorker(this)) {
     setWindowTitle(QStringLiteral("Physical analysis"));
 
@@ -247,6 +341,8 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     QFont heading = uniformityOf_->font();
     heading.setBold(true);
     uniformityOf_->setFont(heading);
+    KeepWidth(uniformityOf_, {QStringLiteral("Uniformity of the map"),
+                              QStringLiteral("Uniformity of the arrival by angle")});
     grid->addWidget(uniformityOf_, row++, 0, 1, 2);
     addRows(grid, row, kUniformityRows);
     addRows(grid, row, kRunRows);
@@ -332,6 +428,9 @@ QLabel* AnalysisDialog::FigureLabel(const QString& name) {
     auto* label = new QLabel(QStringLiteral("-"));
     label->setObjectName(QStringLiteral("figure:") + name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // the longest reason for no figure, and a figure with a half-width of six decimals
+    KeepWidth(label, {QStringLiteral("- (not known for the material)"),
+                      QStringLiteral("-0.000000 \u00b1 0.000000")});
     figures_.insert(name, label);
     return label;
 }
@@ -357,6 +456,47 @@ void AnalysisDialog::SetOptions(const AnalysisOptions& o) {
         material_->addItem(Text(o.material));
     }
     material_->setCurrentText(Text(o.material));
+    UpdateEnabled();
+}
+
+AnalysisFields AnalysisDialog::Fields() const {
+    AnalysisFields f;
+    f.emission = emission_->currentIndex();
+    f.rod = rod_->currentIndex();
+    f.byError = byError_->isChecked();
+    f.rodIndex = rodIndex_->text();
+    f.rodAbsorption = rodAbsorption_->text();
+    f.rays = rays_->text();
+    f.targetError = targetError_->text();
+    f.seed = seed_->text();
+    f.lampPower = lampPower_->text();
+    f.efficiency = efficiency_->text();
+    f.heatFraction = heatFraction_->text();
+    f.material = material_->currentText();
+    return f;
+}
+
+void AnalysisDialog::SetFields(const AnalysisFields& f) {
+    emission_->setCurrentIndex(f.emission);
+    rod_->setCurrentIndex(f.rod);
+    (f.byError ? byError_ : byRays_)->setChecked(true);
+    const std::pair<QLineEdit*, const QString*> texts[] = {
+        {rodIndex_, &f.rodIndex},
+        {rodAbsorption_, &f.rodAbsorption},
+        {rays_, &f.rays},
+        {targetError_, &f.targetError},
+        {seed_, &f.seed},
+        {lampPower_, &f.lampPower},
+        {efficiency_, &f.efficiency},
+        {heatFraction_, &f.heatFraction},
+    };
+    for (const auto& [field, text] : texts) {
+        field->setText(*text);
+    }
+    if (material_->findText(f.material) < 0) {
+        material_->addItem(f.material);
+    }
+    material_->setCurrentText(f.material);
     UpdateEnabled();
 }
 
@@ -633,13 +773,21 @@ void AnalysisDialog::SaveMapCsv() {
     }
 }
 
-void AnalysisDialog::CopyFigures() {
+QString AnalysisDialog::FiguresText() const {
     if (!result_) {
-        return;
+        return {};
     }
     const bool dielectric = resultOptions_.rod == RodModel::Dielectric;
-    QApplication::clipboard()->setText(
-        Text(AnalysisText(*result_, dielectric, DecimalSeparator())));
+    const Design design = DesignOfCavity(state_, oval_);
+    return Text(AnalysisText(*result_, dielectric, DecimalSeparator())) + QLatin1Char('\n') +
+           cavity_ + QLatin1Char('\n') + OptionsDescription(resultOptions_) + QLatin1Char('\n') +
+           RerunText(design, AnalyseCommand(design, resultOptions_));
+}
+
+void AnalysisDialog::CopyFigures() {
+    if (result_) {
+        QApplication::clipboard()->setText(FiguresText());
+    }
 }
 
 void AnalysisDialog::SaveScene() {
@@ -657,5 +805,22 @@ void AnalysisDialog::SaveScene() {
     if (!WriteSceneFile(path.toStdString(), ClassicScene(state_, oval_, *options), problem)) {
         Warn(QStringLiteral("Cannot save the scene %1: %2")
                  .arg(path, QString::fromStdString(problem)));
+    }
+}
+
+void AnalysisSession::Restore(AnalysisDialog& dialog) const {
+    if (fields_) {
+        dialog.SetFields(*fields_);
+    }
+    if (result_ && result_->oval == dialog.Oval() && SameCavity(result_->state, dialog.Cavity())) {
+        dialog.ShowResult(result_->result, result_->options);
+    }
+}
+
+void AnalysisSession::Keep(const AnalysisDialog& dialog) {
+    fields_ = dialog.Fields();
+    if (dialog.Result()) {
+        result_ =
+            KeptResult{dialog.Cavity(), dialog.Oval(), *dialog.Result(), dialog.ResultOptions()};
     }
 }

@@ -1,6 +1,8 @@
 #include "window/orvane_unit1.h"
 
+#include "window/design_form.h"
 #include "window/picture_menu.h"
+#include "window/results_text.h"
 #include "window/return_keys.h"
 #include "window/toolkit.h"
 
@@ -50,7 +52,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), dialogs_(std::make_unique<Dia
         label->setProperty("autoSize", true);
     }
 
-    connect(ui.Button1, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button1Click); });
+    connect(ui.Button1, &QPushButton::clicked, this, &TForm1::PressButton1);
     connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button2Click); });
     connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler(&TForm1::Button3Click); });
 
@@ -62,6 +64,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), dialogs_(std::make_unique<Dia
     }
     ConnectReturnKeys(*this);
     new PictureMenu(*this);
+    AddPanelMenu();
 
     FormCreate();
 }
@@ -112,6 +115,41 @@ void TForm1::FormCreate() {}
 
 bool TForm1::InOkState() const {
     return ui.Button1->text() == QLatin1String("OK");
+}
+
+const RunRecord* TForm1::ShownRun() const {
+    if (lastFigures_) {
+        return &*lastFigures_;
+    }
+    return lastPress_ ? &*lastPress_ : nullptr;
+}
+
+void TForm1::PressButton1() {
+    // what this press reads: at OK the fields and boxes as typed; at Raytrace the texts and
+    // Cutoff that the setup read, with Npnt and the boxes that the sweep reads
+    RunRecord run;
+    run.ran = DesignOf(*this);
+    if (InOkState()) {
+        setupTyped_ = run.ran;
+    } else {
+        const Design sweep = run.ran;
+        run.ran = setupTyped_;
+        run.ran.npnt = sweep.npnt;
+        run.ran.automatic = sweep.automatic;
+        run.ran.lambert = sweep.lambert;
+        run.ran.oval = sweep.oval;
+    }
+    labelsWritten_ = false;
+    RunHandler(&TForm1::Button1Click);
+
+    run.shown = DesignOf(*this);
+    run.shown.cutoff = run.ran.cutoff;
+    run.text = TraceText(*this, RunMessages());
+    run.figures = labelsWritten_;
+    if (run.figures) {
+        lastFigures_ = run;
+    }
+    lastPress_ = std::move(run);
 }
 
 void TForm1::Button1Click() {

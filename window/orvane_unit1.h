@@ -8,19 +8,40 @@
 // window/trace_form.cpp, the drawing in window/plot_form.cpp and the side panel in
 // window/helper_form.cpp. Message boxes and the error report go through a MessageSeam, so
 // that tests and orvane-batch record them instead of blocking. The picture's context menu and
-// the window's shortcuts are a PictureMenu (window/picture_menu.h), a child of the window.
+// the window's shortcuts are a PictureMenu (window/picture_menu.h), a child of the window; the
+// side panel has a context menu of its own (window/helper_form.cpp). Each press of Button1 is
+// kept as a RunRecord, so that Copy results can name the cavity behind the figures shown.
 
 #include "cavity/cavity_state.h"
 #include "raytrace/hit_kind.h"
 #include "ui_orvane_unit1.h"
+#include "window/design_file.h"
 #include "window/message_seam.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QAction;
+class QMenu;
 enum class SetupField;
+
+/// One press of Button1 as the window keeps it for Copy results: the cavity it ran, the fields
+/// and boxes it left, and the results text it left.
+struct RunRecord {
+    /// What the press ran: the parameter texts as typed at the OK press behind it, Cutoff as
+    /// that setup read it, Npnt and the Auto, Use Lambert and Oval boxes as this press read them.
+    Design ran;
+    /// The fields and boxes when the press ended (the setup writes a, b, r1, r2 and Npnt back),
+    /// Cutoff as the setup read it.
+    Design shown;
+    /// The results text (TraceText) when the press ended: its boxes, then the values.
+    QString text;
+    /// The press ran a sweep that wrote the result labels.
+    bool figures = false;
+};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -82,6 +103,16 @@ class TForm1 : public QWidget {
     /// The run state: true when Button1 reads exactly "OK".
     bool InOkState() const;
 
+    /// The press whose results the labels show: the last sweep that wrote them; before any,
+    /// the last press of Button1; nullptr before the first press.
+    const RunRecord* ShownRun() const;
+
+    /// The side panel's context menu: "Use a and b in the cavity".
+    QMenu* PanelMenu() const { return panelMenu_; }
+    /// Use a and b in the cavity: types the panel's a and b texts into Edit1 and Edit2 (the
+    /// OK state only; otherwise a "WARNING" box and nothing typed); presses nothing.
+    void UsePanelAxes();
+
   private:
     /// Shows a box, kept with the run's boxes during a press of Button1.
     void Tell(const ShownMessage& message);
@@ -97,10 +128,24 @@ class TForm1 : public QWidget {
     void SetParameterFieldsEnabled(bool enabled);
     /// The parameter field the setup reads for `field`.
     QLineEdit* ParameterField(SetupField field) const;
+    /// Button1's press: Button1Click under RunHandler, kept as a RunRecord.
+    void PressButton1();
+    /// Gives the side panel its context menu.
+    void AddPanelMenu();
+    /// Shows the side panel's menu at `pos` on the panel, its entry enabled in the OK state.
+    void PopupPanelMenu(const QPoint& pos);
+    /// Shows the editing menu of the panel's `field` at `pos`, the panel's entry below it.
+    void PopupPanelFieldMenu(QLineEdit* field, const QPoint& pos);
 
     std::unique_ptr<DialogSeam> dialogs_;
     MessageSeam* seam_ = nullptr;
     std::vector<ShownMessage> setupMessages_;     ///< the boxes of the last OK press
     std::vector<ShownMessage> sweepMessages_;     ///< the boxes of the Raytrace press after it
     std::vector<ShownMessage>* record_ = nullptr; ///< where the press under way keeps its boxes
+    Design setupTyped_;                    ///< the fields and boxes as typed at the last OK press
+    bool labelsWritten_ = false;           ///< the sweep under way wrote the result labels
+    std::optional<RunRecord> lastPress_;   ///< the last press of Button1
+    std::optional<RunRecord> lastFigures_; ///< the last press whose sweep wrote the labels
+    QMenu* panelMenu_ = nullptr;
+    QAction* usePanelAxes_ = nullptr;
 };

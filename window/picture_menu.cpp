@@ -94,7 +94,7 @@ void PictureMenu::CopyPicture() {
 }
 
 void PictureMenu::CopyResults() {
-    QApplication::clipboard()->setText(TraceText(form_, form_.RunMessages()));
+    QApplication::clipboard()->setText(CopiedResults(form_));
 }
 
 void PictureMenu::SaveDesign() {
@@ -138,7 +138,10 @@ void PictureMenu::PhysicalAnalysis() {
     auto* dialog =
         new AnalysisDialog(form_.State, form_.ui.CheckBox4->isChecked(), CavityDescription(form_),
                            AnalysisOptions{}, form_.Messages(), Files(), &form_);
-    // closed by its button, by Escape or by the window's frame, it goes
+    analysisSession_.Restore(*dialog);
+    // closed by its button, by Escape or by the window's frame, it goes, its options and result
+    // kept for the next one
+    connect(dialog, &QDialog::finished, this, [this, dialog] { analysisSession_.Keep(*dialog); });
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();
 }

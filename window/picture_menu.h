@@ -11,6 +11,7 @@
 //   Open design...        Ctrl+O
 //   Physical analysis...  (the Raytrace state only)
 
+#include "window/analysis_dialog.h"
 #include "window/file_chooser.h"
 
 #include <QObject>
@@ -38,13 +39,15 @@ class PictureMenu : public QObject {
     void SavePicture();
     /// Copy picture: the picture to the clipboard.
     void CopyPicture();
-    /// Copy results: the text `orvane-batch trace` prints for what the window shows.
+    /// Copy results: the text `orvane-batch trace` prints for the results the window shows,
+    /// with the cavity behind them as a design file and as that command line (CopiedResults).
     void CopyResults();
     /// Save design: the fields' texts and the boxes to a design file.
     void SaveDesign();
     /// Open design: a design file typed into the fields and boxes (the OK state only).
     void OpenDesign();
-    /// Physical analysis: a new analysis dialog for the cavity the setup accepted.
+    /// Physical analysis: a new analysis dialog for the cavity the setup accepted, with the
+    /// option fields that the last one closed with and its result when of the same cavity.
     void PhysicalAnalysis();
 
   private:
@@ -60,4 +63,5 @@ class PictureMenu : public QObject {
     QAction* analysis_ = nullptr;
     DialogFileChooser dialogs_;
     FileChooser* chooser_ = nullptr;
+    AnalysisSession analysisSession_;
 };

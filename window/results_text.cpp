@@ -1,6 +1,10 @@
 #include "window/results_text.h"
 
+#include "study/parameters.h"
+#include "window/design_form.h"
 #include "window/orvane_unit1.h"
+
+#include <QRegularExpression>
 
 #include <iterator>
 #include <span>
@@ -59,4 +63,64 @@ QString TraceText(const TForm1& form, const std::vector<ShownMessage>& messages)
 
 QString HelperText(const TForm1& form, const std::vector<ShownMessage>& messages) {
     return Text(form, messages, kHelperLines);
+}
+
+QString CopiedResults(const TForm1& form) {
+    const RunRecord* run = form.ShownRun();
+    const Design now = DesignOf(form);
+    QString text;
+    if (run && now != run->shown) {
+        text += QLatin1String(kFieldsChangedLine) + QLatin1Char('\n');
+    }
+    text += run ? run->text : TraceText(form, form.RunMessages());
+    const Design& ran = run ? run->ran : now;
+    return text + QLatin1Char('\n') + RerunText(ran, TraceCommand(ran));
+}
+
+QString ShellWord(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.,:/=+-]+$"));
+    if (plain.match(text).hasMatch()) {
+        return text;
+    }
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+
+QString CavityArguments(const Design& design) {
+    QStringList words;
+    for (const ClassicParameter& p : ClassicParameters()) {
+        if (!p.Typed()) {
+            continue;
+        }
+        for (const DesignText& t : DesignTexts()) {
+            if (p.field == t.field) {
+                words << QString::fromStdString(p.Option()) << ShellWord(design.*t.text);
+            }
+        }
+    }
+    if (design.cutoff) {
+        words << QStringLiteral("--cutoff");
+    }
+    if (design.oval) {
+        words << QStringLiteral("--oval");
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString TraceCommand(const Design& design) {
+    QString command = QStringLiteral("orvane-batch trace ") + CavityArguments(design) +
+                      QStringLiteral(" --npnt ") + ShellWord(design.npnt);
+    if (!design.automatic) {
+        command += QStringLiteral(" --manual");
+    }
+    if (design.lambert) {
+        command += QStringLiteral(" --lambert");
+    }
+    return command;
+}
+
+QString RerunText(const Design& design, const QString& command) {
+    return QStringLiteral("Design file of this cavity (Open design reads it):\n") +
+           QString::fromUtf8(DesignJson(design)) +
+           QStringLiteral("Command line that runs it again:\n") + command + QLatin1Char('\n');
 }

@@ -57,4 +57,5 @@ void TForm1::RunSweep() {
     SetCaption(ui.Label15, QString::fromStdString(labels.limits));
     SetCaption(ui.Label17, QString::fromStdString(labels.reflector));
     SetCaption(ui.Label24, QString::fromStdString(labels.chord));
+    labelsWritten_ = true;
 }

@@ -1,19 +1,26 @@
 // The physical analysis dialog: its figures, copied text and map files are those of
-// orvane-batch analyse for the same cavity, options and seed; it starts with the analysis's
-// defaults; the lamp's watts and the rod's heat go into its fields and back; its watts and
-// thermal lens are the analysis text's, or "-" with the reason; bad options are refused
-// before anything runs; Cancel stops even a run of billions of rays, the window working all
-// along and left as it was.
+// orvane-batch analyse for the same cavity, options and seed, and the copied cavity and
+// options run the tool again to the same figures; it starts with the analysis's defaults; the
+// lamp's watts and the rod's heat go into its fields and back; its watts and thermal lens are
+// the analysis text's, or "-" with the reason; bad options are refused before anything runs;
+// Cancel stops even a run of billions of rays, the window working all along and left as it
+// was; opened again it has the options it was closed with, and its result for the same
+// cavity; a run does not change its size.
 #include "batch_process.h"
 #include "menu_fixture.h"
 
+#include "cavity/setup_run.h"
 #include "window/analysis_dialog.h"
 #include "window/analysis_text.h"
 #include "window/analysis_worker.h"
+#include "window/design_file.h"
+#include "window/toolkit.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -152,6 +159,9 @@ class AnalysisDialogTest : public QObject {
     void badOption();
     void cancelStopsAHugeRun();
     void closingStopsARun();
+    void keepsOptionsAndResult_data();
+    void keepsOptionsAndResult();
+    void keepsItsSize();
 };
 
 // The fields hold the analysis's own defaults; the dielectric's fields wait for a dielectric.
@@ -288,39 +298,62 @@ void AnalysisDialogTest::sameAsBatch_data() {
     QTest::addColumn<Boxes>("boxes");
     QTest::addColumn<QStringList>("options"); // the dialog's
     QTest::addColumn<QStringList>("args");    // orvane-batch analyse's
-    QTest::newRow("black rod, Lambert") << Texts{} << Boxes{} << QStringList{"rays=20000", "seed=7"}
-                                        << QStringList{"--rays", "20000", "--seed", "7"};
+    QTest::addColumn<QString>("named");       // the copied options' line, with '.'
+    const QString none =
+        ", lamp power none, radiative efficiency none, heat fraction none, material nd-yag";
+    QTest::newRow("black rod, Lambert")
+        << Texts{} << Boxes{} << QStringList{"rays=20000", "seed=7"}
+        << QStringList{"--rays", "20000", "--seed", "7"}
+        << "Options: emission Lambert, rod black, rays 20000, seed 7" + none;
+    // the setup orders the axes and clamps the reflectivity: the copy gives what it took
+    QTest::newRow("a below b, refl above 1")
+        << Texts{{"Edit1", "9.471"}, {"Edit2", "10.71"}, {"Edit7", "95"}} << Boxes{}
+        << QStringList{"rays=20000", "seed=2"}
+        << QStringList{"--a", "9.471",  "--b",   "10.71",  "--refl",
+                       "95",  "--rays", "20000", "--seed", "2"}
+        << "Options: emission Lambert, rod black, rays 20000, seed 2" + none;
     QTest::newRow("dielectric rod")
         << Texts{} << Boxes{}
         << QStringList{"rod=1", "rodIndex=1.5", "rodAbsorption=0.25", "rays=20000", "seed=3"}
         << QStringList{"--rod", "dielectric", "--rod-index", "1.5",    "--rod-absorption",
-                       "0.25",  "--rays",     "20000",       "--seed", "3"};
+                       "0.25",  "--rays",     "20000",       "--seed", "3"}
+        << "Options: emission Lambert, rod dielectric, rod index 1.5, rod absorption 0.25, rays "
+           "20000, seed 3" +
+               none;
     QTest::newRow("isotropic to a target error")
         << Texts{} << Boxes{}
         << QStringList{"emission=1", "byError=1", "targetError=0.01", "seed=11"}
-        << QStringList{"--emission", "isotropic", "--error", "0.01", "--seed", "11"};
+        << QStringList{"--emission", "isotropic", "--error", "0.01", "--seed", "11"}
+        << "Options: emission isotropic, rod black, target error 0.01, seed 11" + none;
     QTest::newRow("oval with cutoff, thin rod")
         << Texts{{"Edit5", "1.5"}, {"Edit9", "12"}}
         << Boxes{{"CheckBox3", true}, {"CheckBox4", true}}
         << QStringList{"rod=1", "rays=20000", "seed=5"}
         << QStringList{"--r2",  "1.5",        "--h",    "12",    "--cutoff", "--oval",
-                       "--rod", "dielectric", "--rays", "20000", "--seed",   "5"};
+                       "--rod", "dielectric", "--rays", "20000", "--seed",   "5"}
+        << "Options: emission Lambert, rod dielectric, rod index 1.82, rod absorption 0.1, rays "
+           "20000, seed 5" +
+               none;
     QTest::newRow("watts and the thermal lens")
         << Texts{} << Boxes{}
-        << QStringList{"rod=1",           "lampPower=1500", "efficiency=0.45",
-                       "heatFraction=0.3", "rays=20000",     "seed=4"}
-        << QStringList{"--rod",          "dielectric", "--lamp-power", "1500",
-                       "--efficiency",   "0.45",       "--heat-fraction", "0.3",
-                       "--rays",         "20000",      "--seed",        "4"};
+        << QStringList{"rod=1",      "lampPower=1500", "efficiency=0.45", "heatFraction=0.3",
+                       "rays=20000", "seed=4"}
+        << QStringList{"--rod",        "dielectric", "--lamp-power",    "1500",
+                       "--efficiency", "0.45",       "--heat-fraction", "0.3",
+                       "--rays",       "20000",      "--seed",          "4"}
+        << QString("Options: emission Lambert, rod dielectric, rod index 1.82, rod absorption "
+                   "0.1, rays 20000, seed 4, lamp power 1500 W, radiative efficiency 0.45, heat "
+                   "fraction 0.3, material nd-yag");
 }
 
 // Run in the dialog and by the tool: the same figures in each place, the same copied text
-// and the same map as CSV and as picture.
+// and the same map as CSV and as picture; the cavity and options copied run the tool again.
 void AnalysisDialogTest::sameAsBatch() {
     QFETCH(Texts, texts);
     QFETCH(Boxes, boxes);
     QFETCH(QStringList, options);
     QFETCH(QStringList, args);
+    QFETCH(QString, named);
     AnalysisFixture f;
     AnalysisDialog* dialog = f.Open(texts, boxes);
     QVERIFY(dialog);
@@ -347,9 +380,31 @@ void AnalysisDialogTest::sameAsBatch() {
                  name + ": " + Shown(it.value()));
     }
 
-    // the copied text
+    // the copied text: the tool's figures, the cavity and the options in a line each, then the
+    // cavity as a design file and the command line, which runs the tool to the same figures
     QTest::mouseClick(AnalysisFixture::Button(dialog, "copyFigures"), Qt::LeftButton);
-    QCOMPARE(WithoutTimings(QApplication::clipboard()->text()), Shown(WithoutTimings(run.out)));
+    const CopiedText parts(QApplication::clipboard()->text());
+    QVERIFY2(parts.ok, qPrintable(QApplication::clipboard()->text()));
+    QStringList lines = parts.before.split('\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QVERIFY2(lines.size() > 3, qPrintable(parts.before));
+    const QString optionsLine = lines.takeLast();
+    const QString cavityLine = lines.takeLast();
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(WithoutTimings(lines.join('\n') + '\n'), Shown(WithoutTimings(run.out)));
+    QCOMPARE(cavityLine, dialog->findChild<QLabel*>("cavity")->text());
+    QCOMPARE(optionsLine, Shown(named));
+    QCOMPARE(parts.program, QStringLiteral("orvane-batch"));
+    const BatchRun again = RunBatchProcess(parts.args);
+    QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.err));
+    QCOMPARE(WithoutTimings(again.out), WithoutTimings(run.out));
+    QString problem;
+    const std::optional<Design> design = ParseDesign(parts.design, problem);
+    QVERIFY2(design, qPrintable(problem));
+    QCOMPARE(design->oval, boxes.value("CheckBox4"));
+    CavityState pasted;
+    QVERIFY(RunSetup(CoreDesign(*design).setup, DecimalSeparator(), pasted, nullptr).accepted);
+    QVERIFY(SameCavity(pasted, dialog->Cavity()));
 
     // the map files
     f.chooser.savePath = f.Path("dialog.csv");
@@ -480,6 +535,111 @@ void AnalysisDialogTest::closingStopsARun() {
     QTest::mouseClick(AnalysisFixture::Button(dialog, "close"), Qt::LeftButton);
     QVERIFY(destroyed.count() == 1 || destroyed.wait(kHangMs));
     QVERIFY(!f.form.findChild<AnalysisDialog*>());
+}
+
+void AnalysisDialogTest::keepsOptionsAndResult_data() {
+    // on the window between closing and opening again: "press:Button1", "type:Edit5=2",
+    // "check:CheckBox4", in order
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("resultKept");
+    QTest::newRow("opened again") << QStringList{} << true;
+    QTest::newRow("after a sweep") << QStringList{"press:Button1"} << true;
+    QTest::newRow("Reset, OK on the same fields")
+        << QStringList{"press:Button2", "press:Button1"} << true;
+    QTest::newRow("Reset, r2 typed otherwise, the same number")
+        << QStringList{"press:Button2", "type:Edit5=2.50", "press:Button1"} << true;
+    QTest::newRow("Reset, another r2")
+        << QStringList{"press:Button2", "type:Edit5=2", "press:Button1"} << false;
+    QTest::newRow("the oval wall ticked") << QStringList{"check:CheckBox4"} << false;
+}
+
+// Closed and opened again, the dialog has its option fields as they were left, even one that
+// is not valid (and closing says nothing about it); for the same cavity and wall it also shows
+// its last result, to copy and save as before; for another, no figures.
+void AnalysisDialogTest::keepsOptionsAndResult() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, resultKept);
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    AnalysisFixture::Choose(dialog, {"emission=1", "rod=1", "rodIndex=1.6", "rays=20000", "seed=9",
+                                     "lampPower=1500", "efficiency=0.45"});
+    QVERIFY(AnalysisFixture::RunToEnd(dialog));
+    AnalysisFixture::Choose(dialog, {"heatFraction=abc", "seed=10"}); // after the run
+    const AnalysisFields fields = dialog->Fields();
+    const QString rod = AnalysisFixture::Figure(dialog, "rod");
+    const QString watts = AnalysisFixture::Figure(dialog, "rod 0 W");
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "copyFigures"), Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    QSignalSpy destroyed(dialog, &QObject::destroyed);
+    QTest::mouseClick(AnalysisFixture::Button(dialog, "close"), Qt::LeftButton);
+    QVERIFY(destroyed.count() == 1 || destroyed.wait(kHangMs));
+
+    for (const QString& step : steps) {
+        const QString what = step.section(':', 0, 0);
+        const QString name = step.section(':', 1).section('=', 0, 0);
+        if (what == "press") {
+            f.Press(qPrintable(name));
+        } else if (what == "type") {
+            f.Type({{name, step.section('=', 1)}});
+        } else {
+            f.Check({{name, true}});
+        }
+    }
+    QVERIFY(!f.form.InOkState());
+    f.Menu().PhysicalAnalysis();
+    dialog = f.form.findChild<AnalysisDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->Fields() == fields);
+    QCOMPARE(dialog->findChild<QLineEdit*>("heatFraction")->text(), QStringLiteral("abc"));
+    QVERIFY(dialog->findChild<QLineEdit*>("rodIndex")->isEnabled()); // a dielectric rod
+    QCOMPARE(AnalysisFixture::Figure(dialog, "rod"), resultKept ? rod : QStringLiteral("-"));
+    QCOMPARE(AnalysisFixture::Figure(dialog, "rod 0 W"), resultKept ? watts : QStringLiteral("-"));
+    QCOMPARE(AnalysisFixture::Button(dialog, "copyFigures")->isEnabled(), resultKept);
+    if (resultKept) {
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->clear();
+        QTest::mouseClick(AnalysisFixture::Button(dialog, "copyFigures"), Qt::LeftButton);
+        QCOMPARE(clipboard->text(), copied);
+    }
+    QCOMPARE(f.Messages(), QStringList());
+}
+
+// A run fills the figures with longer texts than the dashes they start with: the dialog keeps
+// its size, and every figure still fits its place. Opened again with its result, the same size.
+void AnalysisDialogTest::keepsItsSize() {
+    AnalysisFixture f;
+    AnalysisDialog* dialog = f.Open();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QSize opened = dialog->size();
+    const QList<QStringList> runs = {
+        {"rod=1", "rays=20000", "lampPower=1500", "efficiency=0.45", "heatFraction=0.3"},
+        {"rod=0", "byError=1", "targetError=0.02", "lampPower=", "efficiency="},
+    };
+    for (const QStringList& options : runs) {
+        AnalysisFixture::Choose(dialog, options);
+        QVERIFY(AnalysisFixture::RunToEnd(dialog));
+        QApplication::processEvents();
+        dialog->layout()->activate();
+        QCOMPARE(dialog->size(), opened);
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->objectName().startsWith("figure:")) {
+                QVERIFY2(label->sizeHint().width() <= label->width(),
+                         qPrintable(label->objectName() + ": " + label->text()));
+            }
+        }
+    }
+    QCOMPARE(f.Messages(), QStringList());
+    QSignalSpy destroyed(dialog, &QObject::destroyed);
+    dialog->close();
+    QVERIFY(destroyed.count() == 1 || destroyed.wait(kHangMs));
+    f.Menu().PhysicalAnalysis();
+    dialog = f.form.findChild<AnalysisDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(AnalysisFixture::Button(dialog, "copyFigures")->isEnabled());
+    QCOMPARE(dialog->size(), opened);
 }
 
 QTEST_MAIN(AnalysisDialogTest)

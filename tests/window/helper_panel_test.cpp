@@ -1,10 +1,15 @@
 // The Ellipse Create Helper through the window: texts typed into its four fields, Calculate
-// pressed, then the fields, the boxes shown and the untouched rest of the window checked.
+// pressed, then the fields, the boxes shown and the untouched rest of the window checked. Its
+// context menu types its a and b into the cavity's fields, in the OK state only.
 #include "form_fixture.h"
 
 #include "ellipse/helper_panel.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QMenu>
 #include <QtTest>
 
 #include <cmath>
@@ -75,6 +80,8 @@ class HelperPanelTest : public QObject {
   private slots:
     void calculate_data();
     void calculate();
+    void useInTheCavity_data();
+    void useInTheCavity();
 };
 
 void HelperPanelTest::calculate_data() {
@@ -243,6 +250,110 @@ void HelperPanelTest::calculate() {
     QCOMPARE(after.texts, before.texts);
     QCOMPARE(after.state, before.state);
     QCOMPARE(f.Text("Button1"), raytraceState ? QStringLiteral("Raytrace") : QStringLiteral("OK"));
+}
+
+void HelperPanelTest::useInTheCavity_data() {
+    QTest::addColumn<bool>("raytraceState"); // OK pressed before the panel is used
+    QTest::addColumn<Texts>("typed");        // panel fields typed
+    QTest::addColumn<bool>("calculate");     // Calculate pressed before
+    QTest::addColumn<QString>("route");      // "panel" or "field" menu, or "call" directly
+    QTest::addColumn<bool>("used");          // the cavity's a and b took the panel's
+    const Texts none;
+    QTest::newRow("solved b, from the panel's menu") << false << none << true << "panel" << true;
+    QTest::newRow("solved b, from b's own menu") << false << none << true << "field" << true;
+    QTest::newRow("case 6 solved: c 5, b 9 gives a")
+        << false << Panel4("5", "0", "9", "0") << true << "panel" << true;
+    QTest::newRow("the texts as they stand, unsolved")
+        << false << Panel4("5", "12", "0", "0") << false << "call" << true;
+    QTest::newRow("Raytrace state: the entry is off") << true << none << true << "panel" << false;
+    QTest::newRow("Raytrace state: b's menu, the entry is off")
+        << true << none << true << "field" << false;
+    QTest::newRow("Raytrace state: asked directly") << true << none << true << "call" << false;
+}
+
+// "Use a and b in the cavity" types the panel's a and b, as they read, into the cavity's a and
+// b and presses nothing; OK then sets up the cavity of the panel's c. In the Raytrace state the
+// entry is off, and asked for directly it says to press Reset first; nothing changes.
+void HelperPanelTest::useInTheCavity() {
+    QFETCH(bool, raytraceState);
+    QFETCH(Texts, typed);
+    QFETCH(bool, calculate);
+    QFETCH(QString, route);
+    QFETCH(bool, used);
+    FormFixture f;
+    if (raytraceState) {
+        f.Press("Button1");
+        QVERIFY(!f.form.InOkState());
+    }
+    f.Type(typed);
+    if (calculate) {
+        f.Press("Button3");
+    }
+    f.seam.messages.clear();
+    const QString panelA = f.Text("Edit11");
+    const QString panelB = f.Text("Edit12");
+    WindowSnapshot before = WindowSnapshot::Of(f);
+    const QStringList cavityBefore{f.Text("Edit1"), f.Text("Edit2")};
+
+    auto* action = f.form.findChild<QAction*>("usePanelAxes");
+    QVERIFY(action);
+    if (route == "call") {
+        f.form.UsePanelAxes();
+    } else {
+        QWidget* where = route == "panel" ? static_cast<QWidget*>(f.form.ui.GroupBox1)
+                                          : static_cast<QWidget*>(f.Edit("Edit12"));
+        const QPoint at(4, 4);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, where->mapToGlobal(at));
+        QApplication::sendEvent(where, &event);
+        QMenu* menu = route == "panel" ? f.form.PanelMenu()
+                                       : f.form.findChild<QMenu*>("panelFieldContextMenu");
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        QVERIFY(menu->actions().contains(action));
+        QCOMPARE(action->text(), QStringLiteral("Use a and b in the cavity"));
+        QCOMPARE(action->isEnabled(), !raytraceState);
+        if (route == "field") {
+            QVERIFY(menu->actions().size() > 2); // the field's own editing entries stay
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f.form.findChild<QMenu*>("panelFieldContextMenu")); // b's menu went
+    }
+
+    const QStringList cavity = used ? QStringList{panelA, panelB} : cavityBefore;
+    QCOMPARE((QStringList{f.Text("Edit1"), f.Text("Edit2")}), cavity);
+    for (const char* name : {"Edit1", "Edit2"}) {
+        QVERIFY(!used || f.Edit(name)->cursorPosition() == 0); // showing the beginning
+    }
+    if (route == "call" && raytraceState) {
+        QCOMPARE(f.seam.messages.size(), std::size_t{1});
+        QCOMPARE(f.seam.messages.front().caption, QStringLiteral("WARNING"));
+        QVERIFY(f.seam.messages.front().text.startsWith("Press Reset first"));
+    } else {
+        QCOMPARE(f.Messages(), QStringList());
+    }
+    // nothing else changed and nothing was pressed
+    WindowSnapshot after = WindowSnapshot::Of(f);
+    for (WindowSnapshot* s : {&before, &after}) {
+        s->texts.removeIf(
+            [](const QString& t) { return t.startsWith("Edit1=") || t.startsWith("Edit2="); });
+    }
+    QCOMPARE(after.texts, before.texts);
+    QCOMPARE(after.state, before.state);
+    QCOMPARE(f.form.InOkState(), !raytraceState);
+
+    if (used && calculate) {
+        // the cavity set up from them has the panel's c
+        bool ok = false;
+        const double c = ShownNumber(f.Text("Edit10"), &ok);
+        QVERIFY(ok);
+        f.Press("Button1");
+        QCOMPARE(f.Messages(), QStringList());
+        const double shown = ShownNumber(f.Text("Label18"), &ok);
+        QVERIFY2(ok, qPrintable(f.Text("Label18")));
+        QVERIFY2(std::abs(shown - c) <= 1e-9 * c, qPrintable(f.Text("Label18")));
+    }
 }
 
 QTEST_MAIN(HelperPanelTest)

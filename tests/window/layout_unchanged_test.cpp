@@ -1,12 +1,14 @@
 // The window's layout as its Designer form states it: every control of orvane_unit1.ui has its
 // class, parent, place, size, caption, hint, placeholder and enabled state, and the font of a
 // newly opened window, both as the window opens and after every entry of the picture's menu,
-// every shortcut, Return in the fields and an analysis dialog have been used.
+// every shortcut, Return in the fields, the side panel's menu and an analysis dialog (opened
+// twice) have been used.
 #include "menu_fixture.h"
 
 #include "window/analysis_dialog.h"
 #include "window/analysis_worker.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,8 +124,14 @@ void UseEverything(MenuFixture& f) {
     f.chooser.openPath = f.chooser.savePath;
     f.PressShortcut("openDesign");
     QTest::keyClick(f.Edit("Edit12"), Qt::Key_Return); // Calculate
-    QTest::keyClick(f.Edit("Edit1"), Qt::Key_Return);  // OK
-    QTest::keyClick(f.Edit("Edit6"), Qt::Key_Return);  // Raytrace
+    const QPoint at(4, 4);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.form.ui.GroupBox1->mapToGlobal(at));
+    QApplication::sendEvent(f.form.ui.GroupBox1, &event);
+    QVERIFY(f.form.PanelMenu()->isVisible());
+    f.form.PanelMenu()->close();
+    f.form.UsePanelAxes();                            // the panel's a and b into the cavity
+    QTest::keyClick(f.Edit("Edit1"), Qt::Key_Return); // OK
+    QTest::keyClick(f.Edit("Edit6"), Qt::Key_Return); // Raytrace
     f.chooser.savePath = f.Path("picture.png");
     f.PressShortcut("savePicture");
     f.PressShortcut("copyResults");
@@ -135,6 +143,12 @@ void UseEverything(MenuFixture& f) {
     QSignalSpy finished(&dialog->Worker(), &AnalysisWorker::Finished);
     dialog->Run();
     QVERIFY(finished.wait(300000));
+    QSignalSpy destroyed(dialog, &QObject::destroyed);
+    dialog->close();
+    QVERIFY(destroyed.count() == 1 || destroyed.wait(300000));
+    QVERIFY(f.ChooseFromMenu("physicalAnalysis")); // with the options and result kept
+    dialog = f.form.findChild<AnalysisDialog*>();
+    QVERIFY(dialog);
     dialog->close();
     f.Press("Button2"); // Reset
     QCOMPARE(f.Messages(), QStringList());

@@ -2,7 +2,8 @@
 
 // A main window with the picture's menu at hand: file names prepared in advance instead of
 // file dialogs, a folder for the files, and the menu's entries reached by shortcut or by a
-// right click on the picture.
+// right click on the picture. Copied texts (Copy results, Copy figures) taken apart into their
+// figures, their design file and their command line.
 
 #include "form_fixture.h"
 
@@ -99,3 +100,70 @@ struct MenuFixture : FormFixture {
 };
 
 Q_DECLARE_METATYPE(Route)
+
+/// The words of a POSIX shell command line without expansions: blanks between words, single
+/// quotes around literal text, a backslash before a literal character.
+inline QStringList ShellWords(const QString& line) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == u'\'') {
+                quoted = false;
+            } else {
+                word += ch;
+            }
+        } else if (ch == u'\'') {
+            quoted = inWord = true;
+        } else if (ch == u'\\' && i + 1 < line.size()) {
+            word += line[++i];
+            inWord = true;
+        } else if (ch == u' ') {
+            if (inWord) {
+                words << word;
+            }
+            word.clear();
+            inWord = false;
+        } else {
+            word += ch;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words << word;
+    }
+    return words;
+}
+
+/// A copied text taken apart: what comes before the design file, the design file's text, and
+/// the words of the command line after "orvane-batch".
+struct CopiedText {
+    bool ok = false;   ///< both captions found, in order, the text ending after the command
+    QString before;    ///< everything up to the design file's caption
+    QByteArray design; ///< the design file's text
+    QString program;   ///< the command line's first word
+    QStringList args;  ///< the command line's other words
+
+    explicit CopiedText(const QString& text) {
+        const QString designCaption = QStringLiteral("Design file of this cavity (Open design "
+                                                     "reads it):\n");
+        const QString commandCaption = QStringLiteral("Command line that runs it again:\n");
+        const qsizetype d = text.indexOf(designCaption);
+        const qsizetype c = text.indexOf(commandCaption);
+        if (d < 0 || c < d || !text.endsWith(u'\n')) {
+            return;
+        }
+        before = text.left(d);
+        design = text.mid(d + designCaption.size(), c - d - designCaption.size()).toUtf8();
+        const QString command = text.mid(c + commandCaption.size()).chopped(1);
+        if (command.contains(u'\n')) {
+            return;
+        }
+        args = ShellWords(command);
+        program = args.isEmpty() ? QString() : args.takeFirst();
+        ok = true;
+    }
+};

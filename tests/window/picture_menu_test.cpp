@@ -1,6 +1,8 @@
 // The picture's context menu and the window's shortcuts: each entry reached both ways does
 // what it says, saving reports a place that cannot be written and leaves no file, Copy results
-// copies exactly what orvane-batch trace prints, and the result labels can be selected.
+// copies exactly what orvane-batch trace prints with the cavity that gave it (whose design file
+// and command line, run again, print the same), says so when the fields have changed since,
+// and the result labels can be selected.
 #include "batch_args.h"
 #include "batch_process.h"
 #include "menu_fixture.h"
@@ -8,8 +10,10 @@
 #include "window/analysis_dialog.h"
 #include "window/design_file.h"
 #include "window/design_form.h"
+#include "window/results_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 
@@ -60,6 +64,8 @@ class PictureMenuTest : public QObject {
     void copyResultsIsTheBatchText_data();
     void copyResultsIsTheBatchText();
     void copyResultsAfterARetriedSweep();
+    void copyResultsKeepsTheCavityOfTheFigures_data();
+    void copyResultsKeepsTheCavityOfTheFigures();
     void resultLabelsSelectable_data();
     void resultLabelsSelectable();
 };
@@ -233,6 +239,14 @@ void PictureMenuTest::copyResultsIsTheBatchText_data() {
         << Texts{{"Edit6", "3"}} << Boxes{{"CheckBox1", false}, {"CheckBox2", true}};
     QTest::newRow("oval with cutoff") << Texts{{"Edit5", "1.5"}, {"Edit9", "12"}}
                                       << Boxes{{"CheckBox3", true}, {"CheckBox4", true}};
+    QTest::newRow("every parameter away from its start")
+        << Texts{{"Edit1", "12"}, {"Edit2", "11"},  {"Edit4", "1.5"},
+                 {"Edit5", "2"},  {"Edit7", "0.9"}, {"Edit13", "0.8"},
+                 {"Edit9", "40"}, {"Edit3", "0.1"}, {"Edit8", "-0.1"}}
+        << Boxes{{"CheckBox3", true}};
+    QTest::newRow("a text a shell would split: blanks around h")
+        << Texts{{"Edit9", " 23 "}} << Boxes{};
+    QTest::newRow("setup stops: a quote after refl") << Texts{{"Edit7", "0.7'"}} << Boxes{};
     QTest::newRow("setup refuses: r1 too large") << Texts{{"Edit4", "5.8"}} << Boxes{};
     QTest::newRow("setup stops: a is not a number") << Texts{{"Edit1", "abc"}} << Boxes{};
     QTest::newRow("sweep stops: Npnt is not an integer")
@@ -240,16 +254,35 @@ void PictureMenuTest::copyResultsIsTheBatchText_data() {
 }
 
 // The same inputs through the window then Copy results, and through orvane-batch trace: the
-// same text, the boxes of the run included. The tool writes '.' decimals whatever the
-// locale, as the window does here.
+// copy begins with the boxes of the run as the window showed them, then the values as the tool
+// prints them, then gives the cavity as typed, as a design file and as a command line; that
+// command line, and the design file with the tool's --design, run the tool to the same end.
+// The tool writes '.' decimals whatever the locale, as the window does here.
 void PictureMenuTest::copyResultsIsTheBatchText() {
     QFETCH(Texts, texts);
     QFETCH(Boxes, boxes);
     const QLocale previous;
     QLocale::setDefault(QLocale::c());
     MenuFixture f;
+    Design typed = DesignOf(f.form);
     f.SetupThenSweep(texts, boxes);
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        for (const DesignText& t : DesignTexts()) {
+            if (it.key() == QLatin1String(t.field)) {
+                typed.*t.text = it.value();
+            }
+        }
+    }
+    typed.automatic = boxes.value("CheckBox1", true);
+    typed.lambert = boxes.value("CheckBox2");
+    typed.cutoff = boxes.value("CheckBox3");
+    typed.oval = boxes.value("CheckBox4");
+    if (!f.form.InOkState() && !texts.contains("Edit6")) {
+        typed.npnt = "8"; // the setup's, which the sweep read
+    }
     QVERIFY(f.Use("copyResults", Route::Shortcut));
+    const CopiedText parts(QApplication::clipboard()->text());
+    QVERIFY2(parts.ok, qPrintable(QApplication::clipboard()->text()));
 
     QStringList args{"trace"};
     for (auto it = texts.begin(); it != texts.end(); ++it) {
@@ -257,9 +290,42 @@ void PictureMenuTest::copyResultsIsTheBatchText() {
     }
     args << BoxFlags(boxes);
     const BatchRun run = RunBatchProcess(args);
-    QLocale::setDefault(previous);
     QVERIFY2(run.finished, qPrintable(run.err));
-    QCOMPARE(QApplication::clipboard()->text(), run.out);
+    QString boxLines;
+    for (const ShownMessage& m : f.seam.messages) {
+        boxLines += MessageLine(m) + "\n";
+    }
+    QVERIFY2(parts.before.startsWith(boxLines), qPrintable(parts.before));
+    QVERIFY2(parts.before.endsWith(run.out + "\n"), qPrintable(parts.before));
+    QCOMPARE(run.exitCode == 0, f.seam.messages.empty());
+    if (run.exitCode == 0) {
+        QCOMPARE(parts.before, run.out + "\n");
+    }
+
+    // the design file is the cavity as typed, Npnt as the sweep read it
+    QString problem;
+    const std::optional<Design> design = ParseDesign(parts.design, problem);
+    QVERIFY2(design, qPrintable(problem));
+    QVERIFY(*design == typed);
+
+    // the command line runs it again
+    QCOMPARE(parts.program, QStringLiteral("orvane-batch"));
+    const BatchRun again = RunBatchProcess(parts.args);
+    QVERIFY2(again.finished, qPrintable(again.err));
+    QCOMPARE(again.exitCode, run.exitCode);
+    QCOMPARE(again.out, run.out);
+    QCOMPARE(again.err, run.err);
+
+    // and so does the design file, pasted into a file
+    QFile file(f.Path("pasted.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(parts.design) == parts.design.size());
+    file.close();
+    const BatchRun fromFile =
+        RunBatchProcess({"trace", "--design", file.fileName(), "--npnt", design->npnt});
+    QLocale::setDefault(previous);
+    QVERIFY2(fromFile.finished, qPrintable(fromFile.err));
+    QCOMPARE(fromFile.exitCode, run.exitCode);
+    QCOMPARE(fromFile.out, run.out);
 }
 
 // A sweep refused for its Npnt and then run with a good one: the copy holds only what
@@ -276,7 +342,72 @@ void PictureMenuTest::copyResultsAfterARetriedSweep() {
     const BatchRun run = RunBatchProcess({"trace", "--manual", "--npnt", "5"});
     QLocale::setDefault(previous);
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
-    QCOMPARE(QApplication::clipboard()->text(), run.out);
+    const CopiedText parts(QApplication::clipboard()->text());
+    QVERIFY(parts.ok);
+    QCOMPARE(parts.before, run.out + "\n");
+    QVERIFY2(parts.args.contains("--manual") && parts.args.join(' ').contains("--npnt 5"),
+             qPrintable(parts.args.join(' ')));
+}
+
+void PictureMenuTest::copyResultsKeepsTheCavityOfTheFigures_data() {
+    // after a sweep of the starting cavity: "press:Button2", "type:Edit6=3", "check:CheckBox4",
+    // "uncheck:CheckBox1", "open" (OtherDesign by Open design), in order
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("changed"); // the copy says that the fields have changed
+    QTest::newRow("nothing more") << QStringList{} << false;
+    QTest::newRow("Reset") << QStringList{"press:Button2"} << false;
+    QTest::newRow("Reset, then OK on the same fields")
+        << QStringList{"press:Button2", "press:Button1"} << false;
+    QTest::newRow("Reset, Open design") << QStringList{"press:Button2", "open"} << true;
+    QTest::newRow("Reset, Open design, OK: set up, not swept")
+        << QStringList{"press:Button2", "open", "press:Button1"} << true;
+    QTest::newRow("Reset, a setup refused")
+        << QStringList{"press:Button2", "type:Edit4=5.8", "press:Button1"} << true;
+    QTest::newRow("Npnt typed after the sweep") << QStringList{"type:Edit6=3"} << true;
+    QTest::newRow("Oval ticked after the sweep") << QStringList{"check:CheckBox4"} << true;
+    QTest::newRow("a sweep refused for its Npnt")
+        << QStringList{"uncheck:CheckBox1", "type:Edit6=x", "press:Button1"} << true;
+    // the sweep traces the Cutoff that the setup read, not the box ticked since
+    QTest::newRow("Cutoff ticked in the Raytrace state, swept again")
+        << QStringList{"check:CheckBox3", "press:Button1"} << true;
+}
+
+// The labels keep the figures of the last sweep that wrote them through Reset, Open design and
+// setups that do not sweep: Copy results copies those figures with the cavity that gave them,
+// first saying so when the fields or boxes are no longer that cavity's.
+void PictureMenuTest::copyResultsKeepsTheCavityOfTheFigures() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, changed);
+    MenuFixture f;
+    f.SetupThenSweep({}, {});
+    const QString absorbed = f.Text("Label11");
+    f.Menu().CopyResults();
+    const QString first = QApplication::clipboard()->text();
+    QVERIFY(!first.startsWith(QLatin1String(kFieldsChangedLine)));
+
+    f.chooser.openPath = f.Path("other.json");
+    QString problem;
+    QVERIFY2(WriteDesign(f.chooser.openPath, OtherDesign(), problem), qPrintable(problem));
+    for (const QString& step : steps) {
+        const QString what = step.section(':', 0, 0);
+        const QString name = step.section(':', 1).section('=', 0, 0);
+        if (what == "press") {
+            f.Press(qPrintable(name));
+        } else if (what == "type") {
+            f.Type({{name, step.section('=', 1)}});
+        } else if (what == "check" || what == "uncheck") {
+            f.Check({{name, what == "check"}});
+        } else {
+            f.Menu().OpenDesign();
+        }
+    }
+    QCOMPARE(f.Text("Label11"), absorbed); // the figures shown are still the first sweep's
+
+    f.Menu().CopyResults();
+    const QString copied = QApplication::clipboard()->text();
+    const QString note = QLatin1String(kFieldsChangedLine) + "\n";
+    QCOMPARE(copied.startsWith(note), changed);
+    QCOMPARE(changed ? copied.mid(note.size()) : copied, first);
 }
 
 void PictureMenuTest::resultLabelsSelectable_data() {
