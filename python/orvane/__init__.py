@@ -8,6 +8,11 @@ study      a grid of one or two varied parameters as a pandas DataFrame, here or
 load_scene, save_scene   any pump cavity (a scene) as a dict, from and to a scene file
 
 The numbers equal those of orvane-batch for the same inputs: both run the same core.
+
+The classic cavity's lengths (a, b, r1, r2, h, d1, d2) are in any one unit of your choice, the
+same for all of them, and rod_absorption is per that unit; the watts per volume and the thermal
+lens take them as mm. A reflectivity outside 0 to 1 is used as the window's setup clamps it
+(above 1 as 1, 0 or below as 0.01), with a ClampWarning.
 """
 
 from ._orvane import __version__
@@ -16,9 +21,10 @@ from ._helper import helper
 from ._scene import load_scene, save_scene
 from ._study import study
 from ._sweep import picture, sweep
-from .errors import HelperError, OrvaneError, SceneError, SetupError
+from .errors import ClampWarning, HelperError, OrvaneError, SceneError, SetupError
 
 __all__ = [
+    "ClampWarning",
     "Estimate",
     "HelperError",
     "OrvaneError",

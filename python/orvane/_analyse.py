@@ -8,7 +8,7 @@ import warnings
 from . import _orvane
 from ._arguments import cavity_texts, choice, whole_number
 from ._scene import scene_text
-from .errors import SceneError, SetupError
+from .errors import SceneError, SetupError, warn_clamped
 
 Estimate = collections.namedtuple("Estimate", "value half_width")
 Estimate.__doc__ = "A figure with the half-width of its 95% confidence interval."
@@ -131,8 +131,11 @@ def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, 
     absorption by the wall reflections before it: "0", "1", "2", "3+"), ``first_arrival`` and
     the ``scene`` traced; a scene that is not one, or cannot be, raises SceneError.
 
-    ``emission``: "lambert" or "isotropic"; ``rod``: "black" or "dielectric" (``rod_index``,
-    default 1.82, and ``rod_absorption`` per length unit, default 0.1, need "dielectric").
+    The cavity's lengths are in any one unit of your choice, the same for all of them (mm for
+    the watts per volume and the thermal lens); a reflectivity outside 0 to 1 is used as the
+    window clamps it, with a ClampWarning. ``emission``: "lambert" or "isotropic"; ``rod``:
+    "black" or "dielectric" (``rod_index``, default 1.82, and ``rod_absorption`` per that
+    length unit, default 0.1, need "dielectric").
     Traces ``rays`` rays or, with ``error``, until the rod's 95% half-width is at most ``error``
     (at most ``max_rays``; a RuntimeWarning when not reached). The same ``seed`` gives the same
     figures on any number of ``threads`` (None or 0: one per core).
@@ -172,6 +175,7 @@ def analyse(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, 
                                efficiency, heat_fraction, material)
     values = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2)
     out = _orvane.analyse(cavity_texts(values, cutoff, oval), options)
+    warn_clamped(out["notes"], stacklevel=2)
     if not out["accepted"]:
         raise SetupError(out["messages"])
     if not out["target_reached"]:

@@ -2,6 +2,7 @@
 
 import itertools
 import math
+import warnings
 
 import numpy
 import pandas
@@ -11,6 +12,7 @@ from ._analyse import analysis_options
 from ._arguments import CAVITY_DEFAULTS, cavity_texts, real_number, sweep_switches, whole_number
 from ._dask import evaluate_on_client
 from ._scene import scene_text
+from .errors import ClampWarning
 
 _SWEEP_SETTINGS = {"auto": True, "lambert": False, "npnt": 8}
 _ANALYSE_SETTINGS = {
@@ -117,13 +119,23 @@ def _frame(model, varied, rows):
     names = figures + extra
     data = [values + list(row_figures) + [math.nan] * (len(names) - len(row_figures))
             + ["; ".join(messages)]
-            for _, values, row_figures, messages in rows]
+            for _, values, row_figures, messages, _ in rows]
     frame = pandas.DataFrame(data, columns=varied + names + ["messages"])
     frame = frame.astype({name: "float64" for name in varied + names})
     return frame.drop(columns=[name for name in extra if frame[name].isna().all()])
 
 
 _SCENE_SETTINGS = ("rays", "error", "max_rays", "seed", "map_size", "rings", "arrival_bins")
+
+
+def _warn_clamped(rows):
+    """One ClampWarning when the setup clamped values of the rows: the first note, and how many
+    other values were clamped (each row's messages say which)."""
+    notes = list(dict.fromkeys(note for *_, row_notes in rows for note in row_notes))
+    if notes:
+        more = len(notes) - 1
+        message = notes[0] + (f" (and {more} more values: see the messages)" if more else "")
+        warnings.warn(message, ClampWarning, stacklevel=3)
 
 
 def _scene_setup(text, settings):
@@ -164,7 +176,9 @@ def study(vary, model=None, client=None, *, threads=None, chunk_size=None, scene
     columns of ``orvane-batch study --csv``: the varied parameters, the model's figures (NaN
     where the setup refused the point), for a scene whose lamps have watts the first rod's
     rod_w, rod_w_half_width, heat_w, delta_t_k, focal_radial_cm and focal_tangential_cm (each
-    that a point has; NaN where a point lacks it), and the messages joined by "; ". Runs here
+    that a point has; NaN where a point lacks it), and the messages joined by "; ". A
+    reflectivity outside 0 to 1 is used as the window clamps it: the row's messages say so
+    ("refl 1.5 is outside 0 to 1, so 1 is used"), and one ClampWarning tells of them. Runs here
     without the GIL; Ctrl-C stops it once the points already started have finished.
     """
     if scene is not None:
@@ -194,4 +208,5 @@ def study(vary, model=None, client=None, *, threads=None, chunk_size=None, scene
         if chunk_size is not None:
             chunk_size = whole_number("chunk_size", chunk_size, 1, _orvane.MOST_STUDY_POINTS)
         rows = evaluate_on_client(client, setup, points, chunk_size)
+    _warn_clamped(rows)
     return _frame(model, varied, rows)

@@ -2,14 +2,16 @@
 
 from . import _orvane
 from ._arguments import cavity_texts, sweep_switches
-from .errors import SetupError
+from .errors import SetupError, warn_clamped
 
 _TALLIES = ("target", "source", "limits", "reflector")
 
 
 def _calculate(values, cutoff, oval, switches, picture):
-    """Runs the core's calculation on the texts of the numbers; SetupError unless it swept."""
+    """Runs the core's calculation on the texts of the numbers; a ClampWarning for each value
+    the setup clamped; SetupError unless it swept."""
     calc = _orvane.calculate(cavity_texts(values, cutoff, oval), **switches, picture=picture)
+    warn_clamped(calc["notes"], stacklevel=3)
     if not calc["swept"]:
         raise SetupError(calc["messages"])
     return calc
@@ -41,7 +43,8 @@ def sweep(a=10.71, b=9.471, r1=2, r2=2.5, refl=0.7, end_refl=0.7, h=23, d1=0, d2
     ``labels``: the labels' texts as the window shows them (Label18, Label20, Label9 to Label17,
     Label24 under the figures' names); ``fields``: the texts of a, b, r1, r2 and Npnt after the
     run; ``messages``: boxes shown although the sweep ran. Raises SetupError with the window's
-    messages where it refuses the cavity (or Npnt).
+    messages where it refuses the cavity (or Npnt). A reflectivity outside 0 to 1 is used as the
+    window clamps it, with a ClampWarning.
     """
     values = dict(a=a, b=b, r1=r1, r2=r2, refl=refl, end_refl=end_refl, h=h, d1=d1, d2=d2)
     switches = sweep_switches(auto, lambert, npnt)

@@ -1,4 +1,7 @@
-"""The package's exceptions: what the window would have shown in a message box."""
+"""The package's exceptions, what the window would have shown in a message box, and its
+warnings."""
+
+import warnings
 
 
 class OrvaneError(Exception):
@@ -30,3 +33,18 @@ class SceneError(ValueError):
         self.problems = [(int(status), str(message)) for status, message in problems]
         self.status = max((status for status, _ in self.problems), default=0)
         super().__init__("; ".join(message for _, message in self.problems))
+
+
+class ClampWarning(UserWarning):
+    """A value outside what the window's setup takes, used as the setup clamps it: a
+    reflectivity (refl, end_refl) above 1 is used as 1, one of 0 or below as 0.01. The message
+    names the parameter, the value given and the value used ("refl 95 is outside 0 to 1, so 1
+    is used"). The window clamps without a word; the package warns, and a study's row says it
+    in its messages. ``warnings.simplefilter("error", orvane.ClampWarning)`` makes it an error.
+    """
+
+
+def warn_clamped(notes, stacklevel):
+    """One ClampWarning for each of the core's ``notes`` of clamped values."""
+    for note in notes:
+        warnings.warn(note, ClampWarning, stacklevel=stacklevel + 1)

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "cavity/setup_run.h"
+#include "study/study_model.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -185,6 +186,7 @@ py::dict AnalyseFor(const py::dict& cavity, const py::dict& options) {
     }
     out["accepted"] = ran;
     out["messages"] = messages;
+    out["notes"] = StringList(ClampNotes(setup));
     return out;
 }
 
@@ -193,5 +195,6 @@ py::dict AnalyseFor(const py::dict& cavity, const py::dict& options) {
 void BindAnalysis(py::module_& m) {
     m.def("analyse", &AnalyseFor, py::arg("cavity"), py::arg("options"),
           "The window's setup of the cavity's texts and, when it accepts the cavity, the "
-          "physical analysis: a dict of accepted, messages and, when it ran, the figures.");
+          "physical analysis: a dict of accepted, messages, the notes of the values the setup "
+          "clamped and, when it ran, the figures.");
 }

@@ -5,6 +5,7 @@
 #include "convert.h"
 
 #include "study/calculation.h"
+#include "study/study_model.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -89,6 +90,7 @@ py::dict CalculateFor(const py::dict& cavity, bool automatic, bool lambert,
     out["accepted"] = calc.accepted;
     out["swept"] = calc.swept;
     out["messages"] = StringList(calc.messages);
+    out["notes"] = StringList(ClampNotes(input.setup));
     out["texts"] = TextsDict(calc);
     out["labels"] = LabelsDict(calc.labels);
     out["figures"] = FiguresDict(calc.figures);
@@ -103,5 +105,6 @@ void BindCalculation(py::module_& m) {
           py::arg("automatic").noconvert() = true, py::arg("lambert").noconvert() = false,
           py::arg("npnt") = py::none(), py::arg("picture").noconvert() = false,
           "The window's setup and sweep of the cavity's texts: a dict of accepted, swept, "
-          "messages, texts, labels, figures and picture.");
+          "messages, notes (of the values the setup clamped), texts, labels, figures and "
+          "picture.");
 }

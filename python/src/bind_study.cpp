@@ -101,7 +101,7 @@ py::tuple RowTuple(const StudyRow& row) {
         texts.push_back(v.text);
         numbers.push_back(v.value);
     }
-    return py::make_tuple(texts, numbers, row.figures, row.messages);
+    return py::make_tuple(texts, numbers, row.figures, row.messages, row.notes);
 }
 
 py::list EvaluatePointsFor(const py::dict& setup, const py::sequence& points, int threads) {
@@ -163,8 +163,9 @@ void BindStudy(py::module_& m) {
     m.def("evaluate_points", &EvaluatePointsFor, py::arg("setup"), py::arg("points"), py::kw_only(),
           py::arg("threads") = 0,
           "Calculates each point [(parameter, value), ...] of the study `setup` on `threads` "
-          "threads (0: one per core); returns one (value texts, values, figures, messages) "
-          "per point, in order. Figures are empty where the point did not run.");
+          "threads (0: one per core); returns one (value texts, values, figures, messages, notes) "
+          "per point, in order. Figures are empty where the point did not run; the notes, of "
+          "the values the setup clamped, are among the messages too.");
     m.def(
         "figure_names", [](const std::string& model) { return FigureNames(ModelNamed(model)); },
         py::arg("model"), "The names of a model's figures, as the study's CSV headers.");

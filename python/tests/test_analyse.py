@@ -49,12 +49,15 @@ def test_analyse_equals_batch(batch, tmp_path, case):
     for name in ("rays", "seed", "target_reached", "emission"):
         assert result[name] == expected[name], name
 
-    # the map's CSV: rows from y = -r2, nan outside the rod, 15 significant digits
+    # the map's CSV: comments, a header, then the cells partly inside the rod row by row from
+    # y = -r2 (x, y, area_share, value), 15 significant digits
     if dielectric:
-        written = numpy.genfromtxt(csv, delimiter=",")
+        lines = [line for line in csv.read_text().splitlines() if not line.startswith("#")]
+        assert lines[0] == "x,y,area_share,value"
+        written = numpy.loadtxt(lines[1:], delimiter=",", ndmin=2)
         inside = result["cell_in_disk"] > 0
-        assert numpy.array_equal(numpy.isnan(written), ~inside)
-        numpy.testing.assert_allclose(result["map"][inside], written[inside], rtol=1e-14)
+        numpy.testing.assert_allclose(written[:, 2], result["cell_in_disk"][inside], rtol=1e-14)
+        numpy.testing.assert_allclose(written[:, 3], result["map"][inside], rtol=1e-14)
     else:
         assert result["map"] is None
 
@@ -65,3 +68,11 @@ def test_refused_cavity_raises_the_windows_messages(batch):
     with pytest.raises(orvane.SetupError) as refused:
         orvane.analyse(r1=5.8, rays=1000)
     assert refused.value.messages == [m["text"] for m in expected["messages"]]
+
+
+def test_a_clamped_reflectivity_warns_and_gives_the_figures_of_the_value_used():
+    with pytest.warns(orvane.ClampWarning, match="^end-refl 1.5 is outside 0 to 1, so 1 is used$"):
+        clamped = orvane.analyse(end_refl=1.5, rays=5_000, seed=2, threads=1)
+    used = orvane.analyse(end_refl=1, rays=5_000, seed=2, threads=1)
+    for name in FRACTIONS:
+        assert clamped[name] == used[name], name

@@ -48,6 +48,23 @@ NUMBER = st.one_of(FLOATS, st.integers(-10**400, 10**400), EDGES, NUMPY_SCALARS,
 LENGTH = st.one_of(NUMBER, st.floats(0.05, 30))
 
 
+# What the setup says of a reflectivity it clamped.
+CLAMP_NOTE = re.compile(r"(end-)?refl \S+ is (outside 0 to 1|not above 0), so (1|0\.01) is used")
+
+
+def sweep_with_notes(**kwargs):
+    """orvane.sweep's result, or its SetupError, and the notes of its ClampWarnings."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", orvane.ClampWarning)
+        try:
+            result = orvane.sweep(**kwargs)
+        except orvane.SetupError as refused:
+            result = refused
+    notes = [str(w.message) for w in caught if w.category is orvane.ClampWarning]
+    assert all(CLAMP_NOTE.fullmatch(note) for note in notes), notes
+    return result, notes
+
+
 def as_float(value):
     """The float a real number reads as, or None where it lies beyond the doubles."""
     try:
@@ -315,7 +332,10 @@ def test_analysis_options_give_finite_figures_or_an_error(valid, odd, rod, value
         except TypeError as wrong:
             check_type_error(wrong, options)
             return
-    for warning in caught:  # the one warning an analysis gives
+    for warning in caught:  # a reflectivity clamped, or the target error not reached
+        if warning.category is orvane.ClampWarning:
+            assert CLAMP_NOTE.fullmatch(str(warning.message)), warning.message
+            continue
         assert warning.category is RuntimeWarning
         assert str(warning.message).startswith("the target error was not reached")
     check_analysis(result, options)
@@ -374,17 +394,17 @@ def test_sweep_study_rows_are_finite_or_refused(parameter, values, fixed, auto, 
         return
     assert not not_integral(npnt)
     check_rows(frame, parameter.replace("_", "-"), values, "sweep")
-    # each row is the sweep of its point: the same figures, or the same refusal
+    # each row is the sweep of its point: the same figures, or the same refusal, then the notes
+    # of the values clamped
     for row in frame.itertuples(index=False):
         point = {**fixed, parameter: row[0]}
-        try:
-            expected = orvane.sweep(**point, auto=auto, lambert=lambert, npnt=npnt)
-        except orvane.SetupError as refused:
-            assert row.messages == "; ".join(refused.messages)
+        expected, notes = sweep_with_notes(**point, auto=auto, lambert=lambert, npnt=npnt)
+        if isinstance(expected, orvane.SetupError):
+            assert row.messages == "; ".join(expected.messages + notes)
             continue
         assert [getattr(row, name) for name in SWEEP_FIGURES[:8]] == \
             [expected[name] for name in SWEEP_FIGURES[:8]]
-        assert row.messages == "; ".join(expected["messages"])
+        assert row.messages == "; ".join(expected["messages"] + notes)
 
 
 @settings(max_examples=60)

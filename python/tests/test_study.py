@@ -3,6 +3,7 @@ with watts adds its first rod's watts, heat and lens as columns, as the batch CS
 
 import json
 import math
+import warnings
 
 import numpy
 import pandas
@@ -46,6 +47,38 @@ def test_analyse_rows_are_the_analyses_of_their_points():
         assert row.cv == expected["uniformity"]["cv"]
 
 
+CLAMPED_STUDIES = {
+    "one value above 1": (dict(vary={"refl": [0.5, 1, 1.5]}),
+                          ["", "", "refl 1.5 is outside 0 to 1, so 1 is used"],
+                          "refl 1.5 is outside 0 to 1, so 1 is used"),
+    "a fixed value, every row": (dict(vary={"b": [9, 9.471]}, end_refl=0),
+                                 ["end-refl 0 is not above 0, so 0.01 is used"] * 2,
+                                 "end-refl 0 is not above 0, so 0.01 is used"),
+    "two values, one warning": (dict(vary={"end_refl": [-1, 2]}, model="analyse", rays=2000),
+                                ["end-refl -1 is outside 0 to 1, so 0.01 is used",
+                                 "end-refl 2 is outside 0 to 1, so 1 is used"],
+                                "end-refl -1 is outside 0 to 1, so 0.01 is used (and 1 more "
+                                "values: see the messages)"),
+}
+
+
+@pytest.mark.parametrize("study, messages, warning", CLAMPED_STUDIES.values(),
+                         ids=CLAMPED_STUDIES.keys())
+def test_clamped_values_are_in_the_rows_messages_with_one_warning(study, messages, warning):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        frame = orvane.study(**study)
+    assert [(w.category, str(w.message)) for w in caught] == [(orvane.ClampWarning, warning)]
+    assert caught[0].filename == __file__
+    assert list(frame.messages) == messages
+
+
+def test_a_value_above_1_gives_the_row_of_1():
+    with pytest.warns(orvane.ClampWarning):
+        frame = orvane.study({"refl": [1, 1.5]}, model="analyse", rays=2000)
+    assert frame.iloc[0, 1:-1].equals(frame.iloc[1, 1:-1])
+
+
 BATCH_STUDIES = {
     # linspace steps such as 2.9000000000000004 are rounded to 15 digits, as the grid rounds
     "sweep over r2 and r1, refused points included": (
@@ -56,6 +89,8 @@ BATCH_STUDIES = {
          "3000", "--seed", "9"],
         dict(vary={"rod_index": numpy.linspace(1.4, 2, 4)}, model="analyse", rod="dielectric",
              rays=3000, seed=9)),
+    "sweep over refl, the notes of its clamps in the messages": (
+        ["--vary", "refl=0:1.5:4"], dict(vary={"refl": [0, 0.5, 1, 1.5]})),
 }
 
 
@@ -68,7 +103,10 @@ def test_frame_equals_the_batch_csv(batch, tmp_path, options, study):
     expected = pandas.read_csv(csv, float_precision="round_trip", dtype={"messages": str})
     expected = expected.astype({name: "float64" for name in expected.columns[:-1]})
     expected["messages"] = expected["messages"].fillna("")
-    pandas.testing.assert_frame_equal(orvane.study(**study), expected, check_exact=True)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", orvane.ClampWarning)
+        frame = orvane.study(**study)
+    pandas.testing.assert_frame_equal(frame, expected, check_exact=True)
 
 
 POWER_COLUMNS = ["rod_w", "rod_w_half_width", "heat_w", "delta_t_k", "focal_radial_cm",

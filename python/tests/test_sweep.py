@@ -1,6 +1,7 @@
 """orvane.sweep against orvane-batch trace --json: the same figures and texts, to the last digit."""
 
 import math
+import warnings
 
 import pytest
 
@@ -60,3 +61,42 @@ def test_refusal_raises_the_windows_messages(batch, cavity):
     with pytest.raises(orvane.SetupError) as refused:
         orvane.sweep(**cavity)
     assert refused.value.messages == [m["text"] for m in expected["messages"]]
+
+
+CLAMPS = {
+    "refl above 1": (dict(refl=95), dict(refl=1), ["refl 95 is outside 0 to 1, so 1 is used"]),
+    "end_refl 0": (dict(end_refl=0), dict(end_refl=0.01),
+                   ["end-refl 0 is not above 0, so 0.01 is used"]),
+    "both, below 0 and above 1": (dict(refl=-0.5, end_refl=1.5), dict(refl=0.01, end_refl=1),
+                                  ["refl -0.5 is outside 0 to 1, so 0.01 is used",
+                                   "end-refl 1.5 is outside 0 to 1, so 1 is used"]),
+    "the edges, taken as they are": (dict(refl=1, end_refl=0.01), dict(refl=1, end_refl=0.01),
+                                     []),
+}
+
+
+@pytest.mark.parametrize("given, used, notes", CLAMPS.values(), ids=CLAMPS.keys())
+def test_a_reflectivity_outside_0_to_1_warns_and_is_used_as_the_window_clamps_it(given, used,
+                                                                                  notes):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = orvane.sweep(**given)
+        shown = orvane.picture(**given)
+    assert [(w.category, str(w.message)) for w in caught] == \
+        [(orvane.ClampWarning, note) for note in notes * 2]
+    assert all(w.filename == __file__ for w in caught)  # the caller's line, not the package's
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert result == orvane.sweep(**used)
+        assert (shown == orvane.picture(**used)).all()
+
+
+def test_a_refused_cavity_still_warns_of_its_clamp():
+    with pytest.warns(orvane.ClampWarning, match="^refl 2 is outside 0 to 1, so 1 is used$"):
+        with pytest.raises(orvane.SetupError):
+            orvane.sweep(r1=5.8, refl=2)
+
+
+def test_the_clamp_warning_is_the_packages_own_user_warning():
+    assert issubclass(orvane.ClampWarning, UserWarning)
+    assert "ClampWarning" in orvane.__all__
