@@ -453,6 +453,7 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
     const int n = deposits.GridSize();
     const double r = deposits.Radius();
     f.gridSize = n;
+    f.radius = r;
     const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     f.map.assign(cells, 0);
     f.cellInDisk.assign(cells, 0);

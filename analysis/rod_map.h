@@ -126,6 +126,9 @@ double CellAreaInDisk(double x0, double x1, double y0, double y1, double r);
 /// The deposits as figures, each normalised to mean 1.
 struct RodMapFigures {
     int gridSize = 0;
+    /// The rod's radius r2 (in the cavity's length unit): the grid spans -r2 to r2 about the
+    /// rod's axis along x and y.
+    double radius = 0;
     /// Absorbed power per unit area, row-major: row 0 at y = -r2 (the top of the window's
     /// picture, which draws +y downward), column 0 at the rod's far side from the lamp
     /// (x = d2 - c - r2). Normalised to an area-weighted mean of 1 over the disk; 0 outside it.

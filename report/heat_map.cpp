@@ -1,5 +1,7 @@
 #include "report/heat_map.h"
 
+#include "plot/round_ticks.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,7 +19,10 @@ constexpr int kPlotTop = 60;
 constexpr int kPlotSide = 420;
 constexpr int kScaleLeft = 500;
 constexpr int kScaleWidth = 24;
-constexpr int kTicks = 5;
+constexpr int kScaleTitleX = 592; // the middle of the scale's title, turned upright
+constexpr int kFewestTicks = 4;
+// A cell whose share inside the rod is at least this sets the top of the colour scale.
+constexpr double kScaleCellShare = 0.5;
 
 // Control points of the heat scale.
 struct Stop {
@@ -33,20 +38,28 @@ QString Number(double v) {
     return QString::number(v, 'g', 3);
 }
 
-// The colour scale from 0 (bottom) to `top` with its values, beside the plot.
-void DrawScale(QPainter& p, double top) {
+// The colour scale from 0 (bottom) to `top` with its round values and its title, beside the
+// plot.
+void DrawScale(QPainter& p, double top, const QString& title) {
     for (int y = 0; y < kPlotSide; ++y) {
         p.setPen(HeatColour(1 - (y + 0.5) / kPlotSide));
         p.drawLine(kScaleLeft, kPlotTop + y, kScaleLeft + kScaleWidth - 1, kPlotTop + y);
     }
     p.setPen(Qt::black);
     p.drawRect(kScaleLeft, kPlotTop, kScaleWidth - 1, kPlotSide - 1);
-    for (int k = 0; k < kTicks; ++k) {
-        const double share = static_cast<double>(k) / (kTicks - 1);
-        const int y = kPlotTop + static_cast<int>(std::lround((1 - share) * (kPlotSide - 1)));
+    const AxisTicks ticks = RoundTicks(0, top, kFewestTicks);
+    for (double value : ticks.values) {
+        const int y = kPlotTop + static_cast<int>(std::lround((1 - value / top) * (kPlotSide - 1)));
         p.drawLine(kScaleLeft + kScaleWidth, y, kScaleLeft + kScaleWidth + 4, y);
-        p.drawText(kScaleLeft + kScaleWidth + 8, y + 5, Number(share * top));
+        p.drawText(kScaleLeft + kScaleWidth + 8, y + 5,
+                   QString::number(value, 'f', ticks.decimals));
     }
+    p.save();
+    p.translate(kScaleTitleX, kPlotTop + kPlotSide / 2.0);
+    p.rotate(-90);
+    const QRectF box(-kPlotSide / 2.0, -10, kPlotSide, 20);
+    p.drawText(box, Qt::AlignCenter, title);
+    p.restore();
 }
 
 void DrawHeader(QPainter& p, const QString& title, const Uniformity& u) {
@@ -58,7 +71,13 @@ void DrawHeader(QPainter& p, const QString& title, const Uniformity& u) {
     p.drawText(kPlotLeft + kPlotSide + 6, kPlotTop + kPlotSide / 2 + 5, QStringLiteral("lamp"));
 }
 
+// The cells clipped to the rod's circle, so that a cell on the rim shows only its part inside.
 void DrawMap(QPainter& p, const RodMapFigures& f, double top) {
+    const QRectF disk(kPlotLeft, kPlotTop, kPlotSide, kPlotSide);
+    QPainterPath circle;
+    circle.addEllipse(disk);
+    p.save();
+    p.setClipPath(circle);
     const int n = f.gridSize;
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
@@ -73,9 +92,25 @@ void DrawMap(QPainter& p, const RodMapFigures& f, double top) {
             p.fillRect(x0, y0, x1 - x0, y1 - y0, HeatColour(top > 0 ? f.map[i] / top : 0));
         }
     }
-    p.setPen(Qt::gray);
+    p.restore();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::gray, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(kPlotLeft, kPlotTop, kPlotSide - 1, kPlotSide - 1);
+    p.drawEllipse(disk);
+    p.restore();
+}
+
+// The top of the map's colour scale: its largest value over the cells at least half inside
+// the rod (a sliver at the rim, whose small area makes its value noisy, does not set it).
+double MapTop(const RodMapFigures& f) {
+    double top = 0;
+    for (std::size_t i = 0; i < f.map.size(); ++i) {
+        if (f.cellInDisk[i] >= kScaleCellShare) {
+            top = std::max(top, f.map[i]);
+        }
+    }
+    return top;
 }
 
 // The arrival by angle: a ring of wedges around the rod, counter-clockwise from +x (the lamp's
@@ -124,19 +159,20 @@ QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    const bool map = !figures.map.empty();
-    const std::vector<double>& values = map ? figures.map : figures.arrival;
-    const double top = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-    if (map) {
+    if (!figures.map.empty()) {
+        const double top = MapTop(figures);
         DrawMap(p, figures, top);
         DrawHeader(p, QStringLiteral("Absorbed power per unit area over the rod (mean 1)"),
                    uniformity);
+        DrawScale(p, top, QStringLiteral("per unit area, mean 1"));
     } else {
+        const std::vector<double>& arrival = figures.arrival;
+        const double top = arrival.empty() ? 0 : *std::max_element(arrival.begin(), arrival.end());
         DrawArrival(p, figures, top);
         DrawHeader(p, QStringLiteral("Power arriving per unit angle around the rod (mean 1)"),
                    uniformity);
+        DrawScale(p, top, QStringLiteral("per unit angle, mean 1"));
     }
-    DrawScale(p, top);
     p.end();
     return image;
 }

@@ -12,8 +12,9 @@
 /// pale yellow (clamped outside [0, 1]).
 QColor HeatColour(double t);
 
-/// The rod's map as a picture: the cells inside the disk coloured from 0 to the map's largest
-/// value, the lamp to the right and +y downward as in the window's picture, with the colour
-/// scale, its values and the uniformity figures. Without a map (a black rod) the arrival by
-/// angle is drawn as a ring around the rod's outline instead.
+/// The rod's map as a picture: the cells clipped to the rod's circle and coloured from 0 to
+/// the largest value of a cell at least half inside it (brighter slivers at the rim take the
+/// top colour), the lamp to the right and +y downward as in the window's picture, with the
+/// colour scale, its round values and the uniformity figures. Without a map (a black rod) the
+/// arrival by angle is drawn as a ring around the rod's outline instead.
 QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity);

@@ -1,6 +1,7 @@
 #include "report/spectrum_plot.h"
 
 #include "report/picture_file.h"
+#include "report/round_axis.h"
 #include "scene/spectrum.h"
 
 #include <QChart>
@@ -13,7 +14,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -51,27 +51,13 @@ QChart* AddChart(QGraphicsScene& scene, const QRectF& area, const QString& title
     return chart;
 }
 
-// An axis over `low` to `high`: the wavelengths exactly, with round ticks; a value axis widened
-// to round ticks.
+// An axis over `low` to `high` with round ticks.
 QValueAxis* AddAxis(QChart& chart, Qt::Alignment side, const QString& title, double low,
                     double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(low, high);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    if (side == Qt::AlignBottom && high > low) {
-        // the largest of 1, 2 or 5 times a power of ten that leaves at least four ticks
-        const double decade = std::pow(10, std::floor(std::log10((high - low) / 6)));
-        double step = decade;
-        for (double factor : {2, 5}) {
-            step = (high - low) / (decade * factor) >= 4 ? decade * factor : step;
-        }
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(std::ceil(low / step) * step);
-        axis->setTickInterval(step);
-    } else {
-        axis->applyNiceNumbers();
-    }
+    UseRoundTicks(*axis);
     chart.addAxis(axis, side);
     return axis;
 }

@@ -1,6 +1,7 @@
 #include "report/thermal_plot.h"
 
 #include "report/picture_file.h"
+#include "report/round_axis.h"
 
 #include <QChart>
 #include <QGraphicsLayout>
@@ -45,11 +46,13 @@ QChart* AddChart(QGraphicsScene& scene, const QRectF& area, const QString& title
     return chart;
 }
 
+// An axis over `low` to `high` with round ticks.
 QValueAxis* AddAxis(QChart& chart, Qt::Alignment side, const QString& title, double low,
                     double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(low, high);
+    UseRoundTicks(*axis);
     chart.addAxis(axis, side);
     return axis;
 }

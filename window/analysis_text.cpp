@@ -114,20 +114,75 @@ std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separato
 }
 
 std::string RodMapCsv(const AnalysisResult& r) {
-    std::string csv;
     const RodMapFigures& f = r.rodMap;
-    if (!f.map.empty()) {
-        for (int row = 0; row < f.gridSize; ++row) {
-            for (int column = 0; column < f.gridSize; ++column) {
-                const std::size_t i = static_cast<std::size_t>(row) * f.gridSize + column;
-                csv += column ? "," : "";
-                csv += f.cellInDisk[i] > 0 ? FloatToText(f.map[i]) : "nan";
+    const bool map = !f.map.empty();
+    const Uniformity& u = map ? f.mapUniformity : f.arrivalUniformity;
+    const auto comment = [](const std::string& line) { return "# " + line + "\n"; };
+    const auto estimate = [](double value, double halfWidth) {
+        return EstimateText({value, halfWidth});
+    };
+    std::string csv;
+    const std::string extremes = "max/mean " + estimate(u.maxOverMean, u.maxHalfWidth) +
+                                 " and min/mean " + estimate(u.minOverMean, u.minHalfWidth) +
+                                 " (95% half-widths) are taken over ";
+    const std::string checked = "; what one half of the rays finds largest (smallest) is "
+                                "valued by the other half, and the other way round.";
+    const std::string cv = "cv " + estimate(u.cv, u.cvHalfWidth) +
+                           ": the standard deviation over the mean, from pairs of independent "
+                           "groups of rays, so that the noise of single ";
+    if (map) {
+        const int n = f.gridSize;
+        const int across = static_cast<int>(std::lround(std::sqrt(u.extremeCells)));
+        csv += comment("The rod's absorbed power per unit area over its cross-section, one row "
+                       "per cell of the " +
+                       std::to_string(n) + " x " + std::to_string(n) +
+                       " grid that lies at least partly inside the rod.");
+        csv += comment("x, y: the cell's centre in the cavity's length unit, in the rod's frame "
+                       "(the origin on the rod's axis, the axes along the cavity's x and y); the "
+                       "cells are " +
+                       FigureText(2 * f.radius / n) + " a side, the rod's radius " +
+                       FigureText(f.radius) + ".");
+        csv += comment("area_share: the share of the cell's area that lies inside the rod.");
+        csv += comment("value: the power absorbed in the cell's part inside the rod per unit "
+                       "area, over its mean over the rod: the mean of value weighted by "
+                       "area_share is 1.");
+        csv +=
+            comment(extremes + "cells at least half inside the rod, put together into a grid of " +
+                    std::to_string(across) + " x " + std::to_string(across) +
+                    " until a cell's noise (its median relative standard "
+                    "error, " +
+                    Format(100 * u.cellNoise, '.', 1) + "% here) is at most 2%" + checked);
+        csv += comment("The smallest and largest values below are those of single cells, "
+                       "noisier for their smaller area (most of all the slivers at the rim), so "
+                       "they spread wider than min/mean and max/mean.");
+        csv += comment(cv + "cells does not add to it; each cell weighted by area_share.");
+        csv += "x,y,area_share,value\n";
+        for (int row = 0; row < n; ++row) {
+            for (int column = 0; column < n; ++column) {
+                const std::size_t i = static_cast<std::size_t>(row) * n + column;
+                if (f.cellInDisk[i] <= 0) {
+                    continue;
+                }
+                const auto centre = [&](int k) { return f.radius * (2.0 * k + 1 - n) / n; };
+                csv += FloatToText(centre(column)) + "," + FloatToText(centre(row)) + "," +
+                       FloatToText(f.cellInDisk[i]) + "," + FloatToText(f.map[i]) + "\n";
             }
-            csv += '\n';
         }
     } else {
-        const double step = 360.0 / static_cast<double>(f.arrival.size());
-        for (std::size_t k = 0; k < f.arrival.size(); ++k) {
+        const std::size_t bins = f.arrival.size();
+        csv +=
+            comment("The power arriving at the rod's surface per unit angle around it, in " +
+                    std::to_string(bins) + " equal angles counter-clockwise from the cavity's +x.");
+        csv += comment("angle_deg: the middle of the angle, in degrees.");
+        csv += comment("value: over its mean around the rod, so that the mean of value is 1.");
+        csv += comment(extremes + "angles put together into " + std::to_string(u.extremeCells) +
+                       " until an angle's noise (its median relative standard "
+                       "error, " +
+                       Format(100 * u.cellNoise, '.', 1) + "% here) is at most 2%" + checked);
+        csv += comment(cv + "angles does not add to it.");
+        csv += "angle_deg,value\n";
+        const double step = 360.0 / static_cast<double>(bins);
+        for (std::size_t k = 0; k < bins; ++k) {
             csv += FloatToText((static_cast<double>(k) + 0.5) * step) + "," +
                    FloatToText(f.arrival[k]) + "\n";
         }

@@ -19,6 +19,9 @@ std::string EstimateText(const Estimate& estimate, char separator = '.');
 /// own three, the uniformity, then rays, seed, threads, seconds and rays per second.
 std::string AnalysisText(const AnalysisResult& result, bool dielectric, char separator = '.');
 
-/// The rod's map as CSV, numbers with '.': one line per grid row, cells outside the rod
-/// "nan"; for a black rod one line per angle, its middle in degrees and its value.
+/// The rod's map as CSV, numbers with '.': '#' comment lines that say what the columns are
+/// and how the spread figures were taken, the header "x,y,area_share,value" and one line per
+/// cell at least partly inside the rod (its centre in the rod's frame, the share of it inside,
+/// its value: an area-weighted mean of 1); for a black rod "angle_deg,value", one line per
+/// angle (its middle in degrees).
 std::string RodMapCsv(const AnalysisResult& result);
