@@ -2,6 +2,7 @@
 
 #include "report/heat_map.h"
 #include "report/picture_file.h"
+#include "report/round_axis.h"
 
 #include <QChart>
 #include <QGraphicsLayout>
@@ -21,8 +22,30 @@ namespace {
 const QColor kShareColours[] = {QColor(200, 30, 40), QColor(240, 150, 20), QColor(40, 90, 200),
                                 QColor(110, 110, 110)};
 
+// A refused point: a cross this many pixels across, in this colour.
+constexpr int kRefusedMark = 11;
+const QColor kRefusedColour(60, 60, 60);
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// The cross that marks a refused point, centred on `centre`.
+void PaintRefusedMark(QPainter& painter, QPointF centre) {
+    const double half = (kRefusedMark - 3) / 2.0;
+    painter.setPen(QPen(kRefusedColour, 2));
+    painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+    painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
+}
+
+// The same cross as a legend marker's picture, on a transparent ground.
+QImage RefusedMark() {
+    QImage mark(kRefusedMark, kRefusedMark, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintRefusedMark(painter, QPointF(kRefusedMark / 2.0, kRefusedMark / 2.0));
+    return mark;
 }
 
 // A chart in a scene of its own, laid out at `size` with the title and the subtitle.
@@ -69,6 +92,7 @@ void PaintLineChart(const LineChart& data, QPainter& painter, QSize size) {
     QChart& chart = canvas.Chart();
     chart.legend()->setAlignment(Qt::AlignBottom);
     QValueAxis* x = canvas.AddAxis(Qt::AlignBottom, data.xTitle, data.xLow, data.xHigh);
+    UseRoundTicks(*x);
     QValueAxis* y = canvas.AddAxis(Qt::AlignLeft, data.yTitle, data.yLow, data.yHigh);
     y->setTickCount(static_cast<int>(data.yHigh / 10) + 1);
     y->setLabelFormat(QStringLiteral("%.0f"));
@@ -102,7 +126,28 @@ void PaintLineChart(const LineChart& data, QPainter& painter, QSize size) {
             }
         }
     }
+
+    // Step: the refused points' legend entry (the series has no points: the chart would clip
+    // the crosses at its edges, so they are painted over it)
+    QScatterSeries* refused = nullptr;
+    if (!data.refused.empty()) {
+        refused = new QScatterSeries;
+        refused->setName(QStringLiteral("refused"));
+        refused->setLightMarker(RefusedMark());
+        refused->setMarkerSize(kRefusedMark);
+        chart.addSeries(refused);
+        refused->attachAxis(x);
+        refused->attachAxis(y);
+        chart.legend()->markers(refused).front()->setShape(QLegend::MarkerShapeFromSeries);
+    }
     canvas.Render(painter);
+
+    // Step: a cross on the x axis at each refused point
+    if (refused) {
+        for (double value : data.refused) {
+            PaintRefusedMark(painter, chart.mapToPosition({value, data.yLow}, refused));
+        }
+    }
 
     // Step: the error bars over the rendered chart
     painter.save();
@@ -146,7 +191,8 @@ void PaintScale(const HeatMap& data, QPainter& painter, const QRectF& plot, bool
     for (double tick : data.ticks) {
         const double yPos = bar.bottom() - data.ScaleFraction(tick) * bar.height();
         painter.drawLine(QPointF(bar.right(), yPos), QPointF(bar.right() + 4, yPos));
-        painter.drawText(QPointF(bar.right() + 7, yPos + 4), QString::number(tick, 'f', 2));
+        painter.drawText(QPointF(bar.right() + 7, yPos + 4),
+                         QString::number(tick, 'f', data.tickDecimals));
     }
     painter.drawText(QPointF(bar.left() - 4, bar.top() - 10), Text(data.scaleTitle));
     if (refused) {
@@ -168,6 +214,8 @@ void PaintHeatMap(const HeatMap& data, QPainter& painter, QSize size) {
     const auto [yLow, yHigh] = std::minmax(data.yEdges.front(), data.yEdges.back());
     QValueAxis* x = canvas.AddAxis(Qt::AlignBottom, data.xTitle, xLow, xHigh);
     QValueAxis* y = canvas.AddAxis(Qt::AlignLeft, data.yTitle, yLow, yHigh);
+    UseRoundTicks(*x);
+    UseRoundTicks(*y);
     // An invisible series ties the axes to the chart's positions.
     auto* frame = new QScatterSeries;
     frame->append(xLow, yLow);

@@ -1,5 +1,7 @@
 #include "study/study_plot.h"
 
+#include "plot/round_ticks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -30,6 +32,25 @@ std::vector<double> CellEdges(const StudyAxis& axis) {
     return edges;
 }
 
+// The unit of a classic parameter's values: the cavity's lengths are in one unit of the
+// user's choice, and the rod's absorption is per that unit; the rest have none.
+std::string_view ParameterUnit(const StudyParameter& parameter) {
+    switch (parameter.kind) {
+    case ParameterKind::A:
+    case ParameterKind::B:
+    case ParameterKind::R1:
+    case ParameterKind::R2:
+    case ParameterKind::H:
+    case ParameterKind::D1:
+    case ParameterKind::D2:
+        return "length unit";
+    case ParameterKind::RodAbsorption:
+        return "per length unit";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 double HeatMap::ScaleFraction(double value) const {
@@ -38,7 +59,9 @@ double HeatMap::ScaleFraction(double value) const {
 
 std::string ParameterTitle(const StudyParameter& parameter) {
     const std::string_view what = ParameterMeaning(parameter);
-    return std::string(ParameterName(parameter)) + (what.empty() ? "" : ", " + std::string(what));
+    const std::string_view unit = ParameterUnit(parameter);
+    return std::string(ParameterName(parameter)) + (what.empty() ? "" : ", " + std::string(what)) +
+           (unit.empty() ? "" : " (" + std::string(unit) + ")");
 }
 
 LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,
@@ -62,6 +85,9 @@ LineChart MakeLineChart(const StudySetup& setup, const StudyGrid& grid,
         bool broken = true;
         for (const StudyRow& row : rows) {
             if (!row.Ran()) {
+                if (kind == 0) {
+                    chart.refused.push_back(row.values.at(0).value);
+                }
                 broken = true;
                 continue;
             }
@@ -123,9 +149,8 @@ HeatMap MakeHeatMap(const StudySetup& setup, const StudyGrid& grid,
         map.low -= 0.5;
         map.high += 0.5;
     }
-    constexpr int kTicks = 5;
-    for (int k = 0; k < kTicks; ++k) {
-        map.ticks.push_back(std::lerp(map.low, map.high, k / (kTicks - 1.0)));
-    }
+    const AxisTicks ticks = RoundTicks(map.low, map.high);
+    map.ticks = ticks.values;
+    map.tickDecimals = ticks.decimals;
     return map;
 }

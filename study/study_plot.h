@@ -35,6 +35,7 @@ struct LineChart {
     double yLow = 0, yHigh = 100;
     bool errorBars = false;
     std::vector<PlotLine> lines; ///< rod, lamp, reflector, losses
+    std::vector<double> refused; ///< the parameter's values at the refused points
 };
 
 /// A heat map of the rod's share over a grid: columns along the first varied parameter, rows
@@ -49,8 +50,10 @@ struct HeatMap {
     std::vector<double> yEdges; ///< rows + 1
     /// values[column * rows + row]; nothing where the point was refused.
     std::vector<std::optional<double>> values;
-    double low = 0, high = 1;  ///< the ends of the colour scale
-    std::vector<double> ticks; ///< values marked on the colour scale, low to high
+    double low = 0, high = 1; ///< the ends of the colour scale
+    /// Values marked on the colour scale, low to high: round numbers (plot/round_ticks.h).
+    std::vector<double> ticks;
+    int tickDecimals = 0; ///< the decimals their labels need
 
     std::size_t Columns() const { return xEdges.empty() ? 0 : xEdges.size() - 1; }
     std::size_t Rows() const { return yEdges.empty() ? 0 : yEdges.size() - 1; }
@@ -58,7 +61,8 @@ struct HeatMap {
     double ScaleFraction(double value) const;
 };
 
-/// The parameter for an axis title: "b, semi-minor axis".
+/// The parameter for an axis title, with its unit where it has one: "b, semi-minor axis
+/// (length unit)", "rod-absorption, ... (per length unit)"; a scene's path alone.
 std::string ParameterTitle(const StudyParameter& parameter);
 
 /// The line chart of a study of one parameter.
