@@ -123,16 +123,16 @@ std::string OptimiseHelp() {
                "                             [--threads T] [--json] [--quiet]\n"
                "The best design in the box of the ranges given, starting from the cavity given, "
                "in --evals\n"
-               "evaluations (default 200): ") +
+               "evaluations (default 200):\n") +
            BoxMethod() +
-           ". --maximise rod seeks the\n"
-           "rod's share of the emitted power; with --model analyse, --minimise cv the most even "
-           "absorption\n"
-           "in the rod, and with watts --maximise rod-w the rod's watts and --maximise "
-           "focal-radial the\n"
-           "weakest thermal lens. A point the setup refuses is never the best. --trace-csv "
-           "writes every\n"
-           "evaluation.\n" +
+           ".\n"
+           "--maximise rod (the default) seeks the rod's share of the emitted power; with "
+           "--model analyse,\n"
+           "--minimise cv the most even absorption in the rod, and with watts --maximise rod-w "
+           "the rod's\n"
+           "watts and --maximise focal-radial the weakest thermal lens. A point the setup "
+           "refuses is never\n"
+           "the best. --trace-csv writes every evaluation.\n" +
            DesignOptionsHelp() + ClassicUnitsHelp() +
            "Exit status: 0 a best design was found, 1 the setup refused every point, 2 a usage "
            "error, 3 the\n"
