@@ -20,6 +20,8 @@ namespace {
 
 // The share of the plot's height the spectra take; the absorption coefficient has the rest.
 constexpr double kSpectraShare = 0.62;
+// The fewest ticks on the wavelength axis (the spectra span hundreds of nm).
+constexpr int kWavelengthTicks = 6;
 
 const QColor kEmittedColour(110, 110, 110);
 // The rods' colours, in the scene's order (repeating).
@@ -51,13 +53,19 @@ QChart* AddChart(QGraphicsScene& scene, const QRectF& area, const QString& title
     return chart;
 }
 
-// An axis over `low` to `high` with round ticks.
+// An axis over `low` to `high`: the wavelengths exactly, with round ticks; a value axis widened
+// to round ticks.
 QValueAxis* AddAxis(QChart& chart, Qt::Alignment side, const QString& title, double low,
                     double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(low, high);
-    UseRoundTicks(*axis);
+    if (side == Qt::AlignBottom) {
+        UseRoundTicks(*axis, kWavelengthTicks);
+    } else {
+        axis->setLabelFormat(QStringLiteral("%g"));
+        axis->applyNiceNumbers();
+    }
     chart.addAxis(axis, side);
     return axis;
 }
