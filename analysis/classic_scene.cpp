@@ -1,5 +1,7 @@
 #include "analysis/classic_scene.h"
 
+#include "cavity/setup_run.h"
+
 Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& options) {
     Scene scene;
     scene.unit = LengthUnit::Mm;
@@ -34,4 +36,10 @@ Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& optio
     }
     scene.rods.push_back(rod);
     return scene;
+}
+
+Scene StartingScene() {
+    CavityState state;
+    RunSetup(SetupTexts{}, '.', state, nullptr);
+    return ClassicScene(state, false, AnalysisOptions{});
 }

@@ -11,3 +11,7 @@
 /// The scene of the classic cavity `s` (oval wall when `oval`) with the lamp's emission and
 /// the rod's model, index and absorption of `options`, in millimetres.
 Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& options);
+
+/// The window's starting cavity (its fields' starting texts) as a scene: an ellipse in mm with
+/// a Lambertian lamp at one focus and a black rod at the other.
+Scene StartingScene();

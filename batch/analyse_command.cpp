@@ -36,32 +36,10 @@ const std::string kValueOptions[] = {
     "--efficiency", "--heat-fraction", "--material",  "--rays",           "--error",
     "--seed",       "--threads",       "--map",       "--thermal-plot",   "--spectrum-plot"};
 
-// The largest seed that a JSON number carries exactly.
-constexpr std::uint64_t kLargestSeed = 9007199254740992ULL; // 2^53
-
 // --- parsing --------------------------------------------------------------------------
 
 std::optional<double> Number(const std::string& text) {
     return TextToFloat(text);
-}
-
-// A whole number from 0 to `most`, in digits or in a float form with a whole value (1e6).
-std::optional<long long> Count(const std::string& text, long long most) {
-    const std::optional<double> v = TextToFloat(text);
-    if (!v || *v < 0 || *v > static_cast<double>(most) || std::floor(*v) != *v) {
-        return std::nullopt;
-    }
-    return static_cast<long long>(*v);
-}
-
-std::optional<std::uint64_t> Seed(const std::string& text) {
-    std::uint64_t seed = 0;
-    const char* end = text.data() + text.size();
-    const auto [last, problem] = std::from_chars(text.data(), end, seed);
-    if (problem != std::errc() || last != end || text.empty() || seed > kLargestSeed) {
-        return std::nullopt;
-    }
-    return seed;
 }
 
 bool EndsWith(std::string text, const std::string& tail) {

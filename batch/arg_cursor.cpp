@@ -1,7 +1,11 @@
 #include "batch/arg_cursor.h"
 
+#include "numbers/text_number.h"
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 bool ArgCursor::Next() {
     if (next_ >= args_.size()) {
@@ -115,4 +119,22 @@ std::string UnknownOptionError(const std::string& argument, std::string_view hel
         error += "; did you mean '--" + nearest + "'?";
     }
     return error;
+}
+
+std::optional<long long> Count(const std::string& text, long long most) {
+    const std::optional<double> v = TextToFloat(text);
+    if (!v || *v < 0 || *v > static_cast<double>(most) || std::floor(*v) != *v) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(*v);
+}
+
+std::optional<std::uint64_t> Seed(const std::string& text) {
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, problem] = std::from_chars(text.data(), end, seed);
+    if (problem != std::errc() || last != end || text.empty() || seed > kLargestSeed) {
+        return std::nullopt;
+    }
+    return seed;
 }

@@ -3,6 +3,7 @@
 // Reading orvane-batch's command lines, one option at a time.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,3 +52,13 @@ std::vector<std::string> OptionsNamed(std::string_view help);
 /// did you mean '--rays'?", the suggestion the nearest option that the command's `help` names,
 /// when one is near.
 std::string UnknownOptionError(const std::string& argument, std::string_view help);
+
+/// The largest seed that a JSON number carries exactly (2^53).
+inline constexpr std::uint64_t kLargestSeed = 9007199254740992ULL;
+
+/// A whole number from 0 to `most`, in digits or in a float form with a whole value (1e6);
+/// nothing otherwise.
+std::optional<long long> Count(const std::string& text, long long most);
+
+/// A seed: digits only, from 0 to kLargestSeed; nothing otherwise.
+std::optional<std::uint64_t> Seed(const std::string& text);

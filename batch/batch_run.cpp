@@ -295,6 +295,10 @@ std::string ThermalHelp() {
     return ThermalUsage();
 }
 
+std::string WallHelp() {
+    return WallUsage();
+}
+
 // --- commands --------------------------------------------------------------------------------
 
 struct CommandInfo {
@@ -319,6 +323,8 @@ const CommandInfo kCommands[] = {
      OptimiseHelp},
     {"thermal", BatchArgs::Command::Thermal, "thermal --radius R --length L --heat W [OPTIONS]",
      ThermalHelp},
+    {"wall", BatchArgs::Command::Wall,
+     "wall [--scene FILE.json] [--out DIR] [--evals N] [--seconds S] [OPTIONS]", WallHelp},
     {"screenshot", BatchArgs::Command::Screenshot, "screenshot FILE.png", ScreenshotHelp},
 };
 
@@ -492,7 +498,7 @@ std::string BatchUsage() {
            ClassicUnitsHelp() +
            "Exit status: 0 it ran, 1 the window (or the calculation) refused it, 2 a usage "
            "error, 3 a file\n"
-           "was not written; study 130 when Ctrl-C stopped it.\n"
+           "was not written; study and wall 130 when Ctrl-C stopped them.\n"
            "Run 'orvane-batch COMMAND --help' for a command's options, what it prints and its "
            "exit status.\n";
 }
@@ -542,6 +548,8 @@ std::optional<BatchArgs> ParseBatchArgs(const std::vector<std::string>& args, st
         return ParseWith(ParseOptimiseArgs, *info, &BatchArgs::optimise, args, error);
     case BatchArgs::Command::Thermal:
         return ParseWith(ParseThermalArgs, *info, &BatchArgs::thermal, args, error);
+    case BatchArgs::Command::Wall:
+        return ParseWith(ParseWallArgs, *info, &BatchArgs::wall, args, error);
     case BatchArgs::Command::Screenshot:
         if (args.size() == 2 && args[1] == "--help") {
             result.help = info->help();
@@ -577,6 +585,8 @@ int RunBatch(const BatchArgs& args, std::ostream& out, std::ostream& err) {
         return RunOptimiseCommand(args.optimise, out, err);
     case BatchArgs::Command::Thermal:
         return RunThermalCommand(args.thermal, out, err);
+    case BatchArgs::Command::Wall:
+        return RunWallCommand(args.wall, out, err);
     case BatchArgs::Command::Screenshot: {
         TForm1 form;
         return WritePng(form.grab().toImage(), *args.screenshot, err) ? 0 : 3;

@@ -8,6 +8,7 @@
 #include "batch/optimise_command.h"
 #include "batch/study_command.h"
 #include "batch/thermal_command.h"
+#include "batch/wall_command.h"
 #include "window/design_file.h"
 
 #include <iosfwd>
@@ -26,7 +27,8 @@ struct BatchArgs {
         Analyse,
         Study,
         Optimise,
-        Thermal
+        Thermal,
+        Wall
     } command = Command::Help;
     std::string help; ///< Help: the text asked for; empty for the overview (BatchUsage)
     /// Field object name (e.g. "Edit1") -> text to type, for the fields given.
@@ -44,6 +46,7 @@ struct BatchArgs {
     StudyArgs study;                       ///< the arguments of study
     OptimiseArgs optimise;                 ///< the arguments of optimise
     ThermalArgs thermal;                   ///< the arguments of thermal
+    WallArgs wall;                         ///< the arguments of wall
 };
 
 /// Parses argv[1..]; on a usage error returns nothing and sets `error`.

@@ -1,5 +1,7 @@
 #include "batch/study_command.h"
 
+#include "batch/interrupt.h"
+
 #include "batch/analyse_command.h"
 #include "report/study_plot.h"
 #include "study/study_run.h"
@@ -9,37 +11,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <ostream>
 
 namespace {
-
-// The exit status of a study that Ctrl-C stopped, as a shell gives a command it ended.
-constexpr int kInterruptedStatus = 130;
-
-// Set by Ctrl-C while a study runs: no new point starts.
-std::atomic<bool> gInterrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-// While it lives, the first Ctrl-C (SIGINT) stops the study instead of the tool; a second one
-// ends the tool at once, as it would have without it.
-class CatchInterrupt {
-  public:
-    CatchInterrupt() {
-        gInterrupted = false;
-        struct sigaction action {};
-        action.sa_handler = [](int) { gInterrupted = true; };
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~CatchInterrupt() { sigaction(SIGINT, &previous_, nullptr); }
-    CatchInterrupt(const CatchInterrupt&) = delete;
-    CatchInterrupt& operator=(const CatchInterrupt&) = delete;
-
-  private:
-    struct sigaction previous_ {};
-};
 
 // The rows as JSON, with the figures the table shows beyond the model's own (watts, heat,
 // lens): null where a row lacks one.
@@ -166,7 +140,7 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
         RunControl control;
         control.threads = args.design.threads;
         control.progress = [&](std::size_t done, std::size_t total) { progress.Tell(done, total); };
-        control.cancel = &gInterrupted;
+        control.cancel = &InterruptFlag();
         rows = RunStudy(setup, args.grid, control);
     }
     const std::size_t points = rows.size();

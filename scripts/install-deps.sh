@@ -7,7 +7,7 @@ PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-dej
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales-all \
 qt6-charts-dev libqt6opengl6-dev libnlopt-cxx-dev nlohmann-json3-dev ccache \
 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-distributed \
-python3-matplotlib python3-pytest python3-hypothesis"
+python3-matplotlib python3-pytest python3-hypothesis libdxflib-dev poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

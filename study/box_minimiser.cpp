@@ -12,6 +12,15 @@ namespace {
 // The loss an infeasible point scores: the worst.
 constexpr double kInfeasibleLoss = 1.0;
 
+// A number in [0, 1) from `state` (SplitMix64): the further starts' draws, fixed by the seed.
+double UnitDraw(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
 // The search in coordinates u in [0, 1] over the free coordinates (low < high); the fixed
 // ones keep their value.
 class Search {
@@ -56,6 +65,10 @@ class Search {
         if (static_cast<int>(result_.evaluations.size()) >= limit_) {
             throw nlopt::forced_stop();
         }
+        if (search_.stop && search_.stop()) {
+            result_.stopped = true;
+            throw nlopt::forced_stop();
+        }
         std::optional<double> value = loss_(x);
         if (value && !(*value >= 0 && *value <= 1)) {
             value = std::isnan(*value) ? std::nullopt : std::optional(std::clamp(*value, 0., 1.));
@@ -76,7 +89,7 @@ class Search {
     // A local stage stops once its steps are below 1e-7 of the box.
     void Stage(nlopt::algorithm algorithm, std::vector<double> u0, int limit, double step = 0) {
         limit_ = limit;
-        if (static_cast<int>(result_.evaluations.size()) >= limit_) {
+        if (result_.stopped || static_cast<int>(result_.evaluations.size()) >= limit_) {
             return;
         }
         const auto n = static_cast<unsigned>(free_.size());
@@ -112,8 +125,14 @@ class Search {
     // Evaluates x directly (the start), clamped into the box.
     void Evaluate(const std::vector<double>& x) {
         limit_ = std::max(search_.budget, 1);
-        Loss(CoordinatesOf(x));
+        try {
+            Loss(CoordinatesOf(x));
+        } catch (const nlopt::forced_stop&) {
+            // stopped before it began
+        }
     }
+
+    bool Stopped() const { return result_.stopped; }
 
     BoxResult Take() { return std::move(result_); }
 
@@ -130,8 +149,11 @@ class Search {
 
 } // namespace
 
-const char* BoxMethod() {
-    return "DIRECT-L global search, then Subplex polish (NLopt); best of all evaluations";
+const char* BoxMethod(BoxMethodKind kind) {
+    return kind == BoxMethodKind::Multistart
+               ? "Subplex (NLopt) from the start and from starts drawn about it; best of all "
+                 "evaluations"
+               : "DIRECT-L global search, then Subplex polish (NLopt); best of all evaluations";
 }
 
 BoxResult MinimiseInBox(const BoxSearch& search, const BoxLoss& loss) {
@@ -144,6 +166,24 @@ BoxResult MinimiseInBox(const BoxSearch& search, const BoxLoss& loss) {
     // Step: the start point
     s.Evaluate(search.start);
     if (s.FreeCount() == 0) {
+        return s.Take();
+    }
+
+    if (search.method == BoxMethodKind::Multistart) {
+        // Step: Subplex from each start in turn, each to its share of the budget
+        const int starts = std::max(search.starts, 1);
+        std::uint64_t state = search.seed;
+        const std::vector<double> u0 = s.CoordinatesOf(search.start);
+        for (int k = 0; k < starts && !s.Stopped(); ++k) {
+            std::vector<double> u = u0;
+            if (k > 0) {
+                for (double& v : u) {
+                    v = std::clamp(v + 0.25 * (2 * UnitDraw(state) - 1), 0.0, 1.0);
+                }
+            }
+            const int limit = static_cast<int>(static_cast<long long>(budget) * (k + 1) / starts);
+            s.Stage(nlopt::LN_SBPLX, u, std::max(limit, 1), 0.05);
+        }
         return s.Take();
     }
 

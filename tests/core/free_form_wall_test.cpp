@@ -159,6 +159,77 @@ TEST_F(WallSearchTest, TheEllipseSearchKeepsTheSameRulesAndReportsFreshFigures) 
               best.rod.value);
 }
 
+// Every design traced, bodies moved or not, keeps the rules: the polygon traced is simple, in
+// the box, and clear of every body by the gap.
+TEST_F(WallSearchTest, MovedBodiesKeepTheRulesInEveryDesign) {
+    for (BoxMethodKind method : {BoxMethodKind::GlobalThenLocal, BoxMethodKind::Multistart}) {
+        WallSearchSettings s = Small();
+        s.moveBodies = true;
+        s.method = method;
+        s.span = 0.3;
+        s.evaluations = 40;
+        const WallSearchResult r = SearchWall(s);
+        int kept = 0;
+        bool moved = false;
+        for (const WallDesign& d : r.evaluated) {
+            const Scene scene = DesignScene(s.scene, d, s.facets);
+            moved = moved || scene.rods[0].x != s.scene.rods[0].x;
+            if (d.broken.empty()) {
+                ++kept;
+                EXPECT_EQ(RuleBroken(scene, scene.wall.points, s.rules), "");
+            } else {
+                EXPECT_NE(RuleBroken(scene, scene.wall.points, s.rules), "") << d.broken;
+            }
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_TRUE(moved);
+    }
+}
+
+TEST_F(WallSearchTest, StopEndsTheSearchAndTheFinalistsAreStillTraced) {
+    WallSearchSettings s = Small();
+    int asked = 0;
+    s.stop = [&] { return ++asked > 5; };
+    const WallSearchResult r = SearchWall(s);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.evaluated.size(), 5u);
+    EXPECT_FALSE(r.finalists.empty());
+}
+
+TEST_F(WallSearchTest, TheGoalsFigureIsTheOneSearched) {
+    WallSearchSettings s = Small();
+    s.goal = WallGoal::Cv;
+    s.evaluations = 8;
+    const WallSearchResult r = SearchWall(s);
+    ASSERT_FALSE(r.finalists.empty());
+    AnalysisOptions o;
+    o.rays = s.finalRays;
+    o.seed = r.freshSeed;
+    const AnalysisResult fresh = AnalyseScene(DesignScene(s.scene, r.finalists[0], s.facets), o);
+    EXPECT_EQ(r.finalists[0].figure.value, fresh.uniformity.cv);
+    EXPECT_EQ(r.finalists[0].rod.value, fresh.fractions.rod.value);
+    // the finalists best first: the smallest cv
+    for (std::size_t k = 1; k < r.finalists.size(); ++k) {
+        EXPECT_LE(r.finalists[0].figure.value, r.finalists[k].figure.value);
+    }
+    // watts need lamps with electrical powers
+    s.goal = WallGoal::RodW;
+    EXPECT_THROW(SearchWall(s), ProblemError);
+}
+
+TEST(FreeFormWallTest, AFitInsideKeepsToTheBox) {
+    WallRules rules;
+    rules.halfWidth = 9.79;
+    rules.halfHeight = 9.471;
+    for (int terms : {2, 4, 8}) {
+        const FreeFormCurve c = FitInside(9.79, 9.471, terms, true, rules);
+        for (const Point2& p : SampleCurve(c, 720)) {
+            EXPECT_LE(std::fabs(p.x), 9.79);
+            EXPECT_LE(std::fabs(p.y), 9.471);
+        }
+    }
+}
+
 TEST_F(WallSearchTest, AStartThatBreaksTheRulesIsRefused) {
     WallSearchSettings s = Small();
     s.rules.halfWidth = 10;
