@@ -6,6 +6,7 @@ analyse    the physical analysis: a Monte Carlo in three dimensions, with the ro
 helper     the Ellipse Create Helper: the missing pair among c, a, b and the perimeter
 study      a grid of one or two varied parameters as a pandas DataFrame, here or on Dask
 load_scene, save_scene   any pump cavity (a scene) as a dict, from and to a scene file
+design_wall, save_wall   a free-form reflector against the best ellipse, and its files
 
 The numbers equal those of orvane-batch for the same inputs: both run the same core.
 
@@ -21,6 +22,7 @@ from ._helper import helper
 from ._scene import load_scene, save_scene
 from ._study import study
 from ._sweep import picture, sweep
+from ._wall import design_wall, save_wall
 from .errors import ClampWarning, HelperError, OrvaneError, SceneError, SetupError
 
 __all__ = [
@@ -32,10 +34,12 @@ __all__ = [
     "SetupError",
     "__version__",
     "analyse",
+    "design_wall",
     "helper",
     "load_scene",
     "picture",
     "save_scene",
+    "save_wall",
     "study",
     "sweep",
 ]

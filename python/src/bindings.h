@@ -18,3 +18,6 @@ void BindStudy(pybind11::module_& m);
 
 /// parse_scene, read_scene_file, write_scene_file, analyse_scene: scenes.
 void BindScene(pybind11::module_& m);
+
+/// compare_walls, wall_profile, write_profile_dxf: the free-form wall and its profile.
+void BindWall(pybind11::module_& m);

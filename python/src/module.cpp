@@ -36,4 +36,5 @@ PYBIND11_MODULE(_orvane, m) {
     BindHelper(m);
     BindStudy(m);
     BindScene(m);
+    BindWall(m);
 }
