@@ -7,6 +7,7 @@
 #include "study/study_grid.h"
 #include "study/study_model.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct GoalInfo {
     double (*value)(const StudyRow& row);
     /// The value as a loss in [0, 1], smaller better (see GoalLoss).
     double (*loss)(double value);
+    /// The value's 95% half-width at a point that ran, in the value's unit; NaN when the row
+    /// does not carry one (the cv's, the focal length's).
+    double (*halfWidth)(const StudyRow& row);
 };
 
 /// Every goal, in OptimiseGoal's order.
@@ -61,15 +65,61 @@ std::string GoalOption(OptimiseGoal goal);
 struct OptimiseSettings {
     std::vector<ParameterRange> box; ///< distinct parameters
     OptimiseGoal goal = OptimiseGoal::MaximiseRod;
-    int evaluations = 200; ///< the most points calculated
-    /// Called after each point with the number done and the budget.
+    int evaluations = 200; ///< the most points calculated by the search
+    /// Analyse: the best distinct designs of the search evaluated again with a fresh seed (at
+    /// least one).
+    int finalists = 3;
+    /// Analyse: the rays of each fresh evaluation; nothing: DefaultFinalRays(setup.analysis).
+    std::optional<long long> finalRays;
+    /// Called after each point of the search with the number done and the budget.
     std::function<void(int done, int budget)> progress;
+    /// Called before the first fresh evaluation and after each with the number done and the
+    /// finalists in all.
+    std::function<void(int done, int total)> finalistProgress;
+    /// Asked before each new point of the search: true ends the search there (a time bound,
+    /// Ctrl-C). The finalists (or the steps about the best) are still evaluated.
+    std::function<bool()> stop;
 };
 
-/// Every point calculated, in order, and the best.
+/// A design of the search evaluated again with a fresh seed and more rays.
+struct OptimiseFinalist {
+    std::size_t evaluation = 0; ///< the design's index in OptimiseResult::evaluations
+    StudyRow fresh;             ///< the design's fresh evaluation
+};
+
+/// The sweep's goal about its best design along one varied parameter: the sweep traces a fixed
+/// fan of rays, so its goal is a step function of the design and its best may sit on a narrow
+/// step.
+struct ParameterSteps {
+    std::size_t parameter = 0; ///< the parameter's index in the box
+    /// The best design and its probes (StepOffsets() of the range's width either side, those
+    /// inside the box), in the parameter's order.
+    std::vector<StudyRow> probes;
+    std::vector<double> offsets; ///< each probe's offset from the best, a share of the width
+    /// The largest change of the goal between neighbouring probes that both ran, between
+    /// probes[jumpAt] and probes[jumpAt + 1]; NaN when no two neighbours ran.
+    double largestJump = 0;
+    std::size_t jumpAt = 0;
+};
+
+/// Every point calculated, in order, the search's best and the design reported.
 struct OptimiseResult {
-    std::vector<StudyRow> evaluations;
-    std::optional<std::size_t> best; ///< a point that ran; nothing when none did
+    std::vector<StudyRow> evaluations; ///< the search's points, in order
+    /// The search's best by its own figures (the best of all evaluations); nothing when no
+    /// point had the goal's figure. Analyse: biased in the goal's favour by that choice.
+    std::optional<std::size_t> best;
+    /// Analyse: the finalists' fresh evaluations, best first; the first is the result.
+    std::vector<OptimiseFinalist> finalists;
+    std::uint64_t freshSeed = 0;       ///< Analyse: the fresh evaluations' seed
+    long long finalRays = 0;           ///< Analyse: the fresh evaluations' rays; Sweep: 0
+    std::vector<ParameterSteps> steps; ///< Sweep: about the best, one per varied parameter
+    bool stopped = false;              ///< `stop` ended the search before its budget
+
+    /// The design reported with its figures: the first finalist's fresh evaluation (Analyse),
+    /// the search's best (Sweep); nullptr when there is none.
+    const StudyRow* Reported() const;
+    /// The search's own evaluation of the reported design; nullptr when there is none.
+    const StudyRow* ReportedSearch() const;
 };
 
 /// The goal's value at a point that ran: the rods' share in percent, the cv, the first rod's
@@ -83,9 +133,17 @@ double GoalValue(OptimiseGoal goal, const StudyRow& row);
 /// run, or lacks the figure, scores 1.
 double GoalLoss(OptimiseGoal goal, const StudyRow& row);
 
+/// The goal's 95% half-width at a point that ran, in its unit; NaN when the row lacks it.
+double GoalHalfWidth(OptimiseGoal goal, const StudyRow& row);
+
 /// The goal and its value at `row`, for reports: "maximise rod: 76.44 %", "minimise cv (of the
 /// arrival by angle): 0.465", "maximise rod-w: 764.4 W", "maximise focal-radial: 27.9 cm".
 std::string GoalText(OptimiseGoal goal, const StudyRow& row);
+
+/// The goal's value at `row` with its 95% half-width and unit, both to the decimals of the
+/// half-width's second significant digit (whole units at least): "20.657 ± 0.030 %"; without
+/// a half-width (the sweep, the cv) the value to six significant digits: "0.465732".
+std::string GoalEstimateText(OptimiseGoal goal, const StudyRow& row);
 
 /// Why the runs of `setup` cannot give the figure of `goal` (a sentence), or empty. For a goal
 /// that needs watts the base design (the scene or the cavity as given) is run with one block
@@ -97,9 +155,25 @@ std::string GoalProblem(const StudySetup& setup, OptimiseGoal goal);
 /// clamped into its range (the range's middle when the text is not a number).
 std::vector<double> StartOf(const StudySetup& setup, const std::vector<ParameterRange>& box);
 
+/// The offsets of the sweep's probes about its best design, as shares of each range's width:
+/// 0.0001, 0.001 and 0.01, each taken either side.
+const std::vector<double>& StepOffsets();
+
+/// The rays of each finalist's fresh evaluation unless given: 20 times the search's rays, at
+/// least 1,000,000.
+long long DefaultFinalRays(const AnalysisOptions& search);
+
+/// The seed of the fresh evaluations for a search seeded with `seed`: FreshSeed's, cut to 53
+/// bits, so that a JSON number carries it and `analyse --seed` takes it.
+std::uint64_t OptimiseFreshSeed(std::uint64_t seed);
+
 /// Searches the box for the best design, starting from the base cavity. A point the setup
 /// refuses, or that lacks the goal's figure, is infeasible: it is recorded but never the best.
 /// Each point's values are MakeValue's, so its texts reproduce it exactly. Analyse runs every
 /// point with the same seed (common random numbers: the goal changes only with the design, not
-/// with the noise) on setup.analysis.threads threads.
+/// with the noise) on setup.analysis.threads threads, then evaluates the search's best
+/// `finalists` distinct designs again with OptimiseFreshSeed and the final rays (no target
+/// error): the best on those fresh figures is the result, free of the search's choice of its
+/// luckiest point. The sweep, which has no seed, has its best probed at StepOffsets() along
+/// each parameter instead.
 OptimiseResult OptimiseDesign(const StudySetup& setup, const OptimiseSettings& settings);
