@@ -1,9 +1,12 @@
 // orvane-batch optimise end to end: its best design is inside the box, at least as good as
 // every point of a study of the same box, reproduced by a trace of its texts, and listed
-// with every other evaluation in the trace CSV; refused designs are never the best; the cv's
-// line says which cv it is; a scene with watts is searched for its rod's watts or its weakest
-// thermal lens, and a goal whose figure the runs lack is refused before the search; bad input
-// changes nothing.
+// with every other evaluation in the trace CSV, with the sweep's steps about it; the
+// analysis's figures are a fresh evaluation that `analyse` with the fresh seed and rays
+// repeats to the last digit, the search's own figure given apart, and the same options give
+// the same output; refused designs are never the best; the cv's line says which cv it is; a
+// scene with watts is searched for its rod's watts or its weakest thermal lens, and a goal
+// whose figure the runs lack is refused before the search; Ctrl-C and --seconds end the search
+// with everything done reported and written; bad input changes nothing.
 #include "batch_process.h"
 
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +28,23 @@ QString Describe(const BatchRun& run) {
 
 QJsonObject Json(const BatchRun& run) {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+// A number as its shortest text, as the command line takes it.
+QString Shortest(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// The lines of a CSV file, each split into its cells (no cell of these files is quoted).
+QList<QStringList> CsvLines(const QString& path) {
+    QFile file(path);
+    QList<QStringList> lines;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().trimmed().split('\n')) {
+            lines.append(QString::fromUtf8(line.trimmed()).split(','));
+        }
+    }
+    return lines;
 }
 
 // A scene file in `dir`: a lamp with (`watts`) or without electrical power, and a dielectric
@@ -56,6 +77,7 @@ class OptimiseBatchTest : public QObject {
     void textOutput();
     void analysisGoals_data();
     void analysisGoals();
+    void finalistOptions();
     void cvLineNamesItsKind_data();
     void cvLineNamesItsKind();
     void sceneWattsGoals_data();
@@ -66,6 +88,9 @@ class OptimiseBatchTest : public QObject {
     void badInput_data();
     void badInput();
     void unwritableTrace();
+    void interrupted_data();
+    void interrupted();
+    void timeBound();
 };
 
 void OptimiseBatchTest::bestOfTheBox() {
@@ -83,6 +108,44 @@ void OptimiseBatchTest::bestOfTheBox() {
     QVERIFY(b >= 8 && b <= 10.6);
     const double share = best.value("target_percent").toDouble();
     QCOMPARE(result.value("goal_value").toDouble(), share);
+    QCOMPARE(result.value("complete"), QJsonValue(true));
+    QCOMPARE(result.value("budget").toInt(), 60);
+    QVERIFY(result.value("stopped_by").isNull());
+
+    // the sweep has no seed: no fresh evaluation, and no half-width
+    QVERIFY(result.value("goal_half_width").isNull());
+    QVERIFY(result.value("fresh").isNull());
+    QVERIFY(result.value("search").isNull());
+    QVERIFY(result.value("finalists").toArray().isEmpty());
+
+    // its steps about the best: probes inside the box, the best among them, each the trace of
+    // its b, and the largest jump between the neighbours named
+    const QJsonArray steps = result.value("steps").toArray();
+    QCOMPARE(steps.size(), 1);
+    const QJsonObject along = steps[0].toObject();
+    QCOMPARE(along.value("parameter").toString(), QStringLiteral("b"));
+    const QJsonArray probes = along.value("probes").toArray();
+    QVERIFY(probes.size() >= 4 && probes.size() <= 7);
+    QMap<double, QJsonValue> goalAt;
+    for (const QJsonValue& p : probes) {
+        const QJsonObject probe = p.toObject();
+        const double pb = probe.value("b").toDouble();
+        QVERIFY(pb >= 8 && pb <= 10.6);
+        goalAt.insert(pb, probe.value("goal_value"));
+        if (probe.value("offset").toDouble() == 0) {
+            QCOMPARE(pb, b);
+            QCOMPARE(probe.value("goal_value").toDouble(), share);
+        }
+        const BatchRun probed = RunBatchProcess({"trace", "--json", "--b", Shortest(pb)});
+        const QJsonValue target = Json(probed).value("figures").toObject().value("target");
+        QCOMPARE(target.isNull(), probe.value("goal_value").isNull());
+    }
+    const double from = along.value("jump_from").toDouble();
+    const double to = along.value("jump_to").toDouble();
+    QVERIFY(goalAt.contains(from) && goalAt.contains(to) && from < to);
+    QCOMPARE(std::next(goalAt.find(from)).key(), to); // neighbours
+    QCOMPARE(along.value("largest_jump").toDouble(),
+             std::abs(goalAt[to].toDouble() - goalAt[from].toDouble()));
 
     // at least as good as every point of a study of the same box
     const BatchRun study = RunBatchProcess({"study", "--vary", "b=8:10.6:27", "--json"});
@@ -131,6 +194,17 @@ void OptimiseBatchTest::textOutput() {
     QVERIFY(lines[2].startsWith("h = "));
     QVERIFY(lines.contains("evaluations = 25 (0 refused)"));
     QVERIFY(lines.last().startsWith("method = DIRECT-L"));
+    // the steps about the best, along each parameter
+    QVERIFY(lines.contains("steps = the sweep's goal is a step function of the design (a fixed "
+                           "fan of rays); the goal at 0.01%, 0.1% and 1% of each range either "
+                           "side of the best:"));
+    for (const QString name : {"r2", "h"}) {
+        const QStringList along = lines.filter(QRegularExpression("^steps along " + name + " = "));
+        QCOMPARE(along.size(), 1);
+        QVERIFY2(along[0].contains(" % at the best") && along[0].contains("; largest jump "),
+                 qPrintable(along[0]));
+    }
+    QVERIFY(lines.filter("fresh evaluation").isEmpty());
 }
 
 void OptimiseBatchTest::analysisGoals_data() {
@@ -156,6 +230,81 @@ void OptimiseBatchTest::analysisGoals() {
     QVERIFY(n >= 1.4 && n <= 2);
     const double value = best.value(figure).toDouble();
     QCOMPARE(result.value("goal_value").toDouble(), figure == "rod" ? 100 * value : value);
+
+    // the figures are a fresh evaluation: analyse repeats them with its seed and rays
+    const QJsonObject fresh = result.value("fresh").toObject();
+    const qint64 seed = fresh.value("seed").toInteger();
+    QVERIFY(seed != 1);
+    QCOMPARE(fresh.value("rays").toInteger(), 1000000); // 20 x 5000, at least a million
+    const BatchRun analysed =
+        RunBatchProcess({"analyse", "--rod", "dielectric", "--rod-index", Shortest(n), "--rays",
+                         "1000000", "--seed", QString::number(seed), "--threads", "2", "--json"});
+    QVERIFY2(analysed.finished && analysed.exitCode == 0, qPrintable(Describe(analysed)));
+    const QJsonObject a = Json(analysed);
+    const QJsonObject rod = a.value("fractions").toObject().value("rod").toObject();
+    QCOMPARE(best.value("rod").toDouble(), rod.value("value").toDouble());
+    QCOMPARE(best.value("rod_half_width").toDouble(), rod.value("half_width").toDouble());
+    QCOMPARE(best.value("cv").toDouble(), a.value("uniformity").toObject().value("cv").toDouble());
+    if (figure == "rod") {
+        QCOMPARE(result.value("goal_half_width").toDouble(),
+                 100 * rod.value("half_width").toDouble());
+    } else {
+        QVERIFY(result.value("goal_half_width").isNull());
+    }
+
+    // the finalists, best first on the fresh figures; the search's own figure apart
+    const QJsonArray finalists = result.value("finalists").toArray();
+    QVERIFY(finalists.size() >= 1 && finalists.size() <= 3);
+    const QJsonObject first = finalists[0].toObject();
+    QCOMPARE(first.value("rod-index").toDouble(), n);
+    QCOMPARE(first.value("goal_value").toDouble(), result.value("goal_value").toDouble());
+    const QJsonObject search = result.value("search").toObject();
+    QCOMPARE(search.value("seed").toInteger(), 1);
+    QCOMPARE(search.value("rays").toInteger(), 5000);
+    QCOMPARE(search.value("evaluation"), first.value("evaluation"));
+    QCOMPARE(search.value("goal_value"), first.value("search_goal_value"));
+    QVERIFY(search.value("goal_value").toDouble() != result.value("goal_value").toDouble());
+    const int evaluation = search.value("best_evaluation").toInt();
+    QVERIFY(evaluation >= 1 && evaluation <= 8);
+    QVERIFY(result.value("steps").isNull());
+}
+
+// --finalists and --final-rays; the same options give the same output, and the text names the
+// fresh evaluation, the search's figure and each finalist.
+void OptimiseBatchTest::finalistOptions() {
+    const QStringList args{"optimise",     "--model", "analyse", "--rod",       "dielectric",
+                           "--vary",       "d2=-1:1", "--rays",  "4000",        "--evals",
+                           "10",           "--seed",  "5",       "--finalists", "2",
+                           "--final-rays", "20000",   "--quiet", "--threads",   "2"};
+    const BatchRun run = RunBatchProcess(args + QStringList{"--json"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QJsonObject result = Json(run);
+    QCOMPARE(result.value("fresh").toObject().value("rays").toInteger(), 20000);
+    QCOMPARE(result.value("finalists").toArray().size(), 2);
+    const BatchRun again = RunBatchProcess(args + QStringList{"--json"});
+    QCOMPARE(again.out, run.out);
+
+    const BatchRun text = RunBatchProcess(args);
+    QVERIFY2(text.finished && text.exitCode == 0, qPrintable(Describe(text)));
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines[0], "maximise rod: " + Shortest(result.value("goal_value").toDouble()) + " %");
+    const QString seed =
+        QString::number(result.value("fresh").toObject().value("seed").toInteger());
+    const QStringList fresh = lines.filter(QRegularExpression("^fresh evaluation = "));
+    QCOMPARE(fresh.size(), 1);
+    QVERIFY2(fresh[0].contains(QString::fromUtf8(" \u00b1 ")) &&
+                 fresh[0].endsWith(" % (seed " + seed +
+                                   ", 20000 rays: the figures above, the best of 2 finalists)"),
+             qPrintable(fresh[0]));
+    const QStringList search = lines.filter(QRegularExpression("^search figure = "));
+    QCOMPARE(search.size(), 1);
+    QVERIFY2(search[0].endsWith(
+                 " % (seed 5, 4000 rays; biased upwards by the search's choice of its best)"),
+             qPrintable(search[0]));
+    QCOMPARE(lines.filter(QRegularExpression("^finalist [12] = .* at d2 = .* \\(search .* %\\)$"))
+                 .size(),
+             2);
+    QVERIFY(lines.filter("steps").isEmpty());
 }
 
 void OptimiseBatchTest::cvLineNamesItsKind_data() {
@@ -170,9 +319,9 @@ void OptimiseBatchTest::cvLineNamesItsKind_data() {
 void OptimiseBatchTest::cvLineNamesItsKind() {
     QFETCH(QString, rod);
     QFETCH(QString, line);
-    const QStringList common{"optimise", "--model", "analyse", "--rod",  rod,
-                             "--rays",   "3000",    "--vary",  "b=8:10", "--minimise",
-                             "cv",       "--evals", "5",       "--quiet"};
+    const QStringList common{"optimise", "--model", "analyse",      "--rod",      rod,  "--rays",
+                             "3000",     "--vary",  "b=8:10",       "--minimise", "cv", "--evals",
+                             "5",        "--quiet", "--final-rays", "20000"};
     const BatchRun run = RunBatchProcess(common);
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
@@ -209,7 +358,8 @@ void OptimiseBatchTest::sceneWattsGoals() {
     const QString trace = dir.filePath("trace.csv");
     const QStringList common{"optimise",   "--scene", scene,       "--vary", "rods.0.radius=2:3.5",
                              "--maximise", goal,      "--rays",    "3000",   "--evals",
-                             "6",          "--quiet", "--threads", "2"};
+                             "6",          "--quiet", "--threads", "2",      "--final-rays",
+                             "20000"};
     const BatchRun run = RunBatchProcess(common + QStringList{"--json", "--trace-csv", trace});
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
     const QJsonObject result = Json(run);
@@ -319,6 +469,19 @@ void OptimiseBatchTest::badInput_data() {
                                               "--minimise", "cv",    "--model",    "analyse"}
                                << "one goal";
     QTest::newRow("no evaluations") << QStringList{"--vary", "b=8:9", "--evals", "0"} << "--evals";
+    QTest::newRow("finalists of the sweep") << QStringList{"--vary", "b=8:9", "--finalists", "2"}
+                                            << "--finalists needs --model analyse";
+    QTest::newRow("final rays of the sweep")
+        << QStringList{"--vary", "b=8:9", "--final-rays", "1000"}
+        << "--final-rays needs --model analyse";
+    QTest::newRow("no finalists") << QStringList{"--vary",  "b=8:9",       "--model",
+                                                 "analyse", "--finalists", "0"}
+                                  << "--finalists 0: a whole number from 1";
+    QTest::newRow("no final rays")
+        << QStringList{"--vary", "b=8:9", "--model", "analyse", "--final-rays", "-5"}
+        << "--final-rays -5";
+    QTest::newRow("no seconds") << QStringList{"--vary", "b=8:9", "--seconds", "0"}
+                                << "--seconds 0: a number of seconds above 0";
     QTest::newRow("unknown model")
         << QStringList{"--vary", "b=8:9", "--model", "fast"} << "unknown model";
     QTest::newRow("unknown option")
@@ -349,6 +512,82 @@ void OptimiseBatchTest::unwritableTrace() {
     QCOMPARE(run.exitCode, 3);
     QVERIFY(run.err.contains("cannot write"));
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void OptimiseBatchTest::interrupted_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text and trace") << false;
+    QTest::newRow("JSON and trace") << true;
+}
+
+// Ctrl-C once some evaluations are done (the progress line on a terminal says so): the search
+// ends, its best designs are still evaluated afresh, everything done is reported and written,
+// marked as incomplete, and the exit status is 130.
+void OptimiseBatchTest::interrupted() {
+    QFETCH(bool, json);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString trace = dir.filePath("trace.csv");
+    // evaluations of some tenths of a second each, one thread: Ctrl-C comes long before the end
+    QStringList args{"optimise", "--model",      "analyse", "--vary",      "h=10:50", "--rays",
+                     "200000",   "--seed",       "3",       "--threads",   "1",       "--evals",
+                     "40",       "--final-rays", "100000",  "--trace-csv", trace};
+    if (json) {
+        args << "--json";
+    }
+    const BatchRun run = InterruptBatchProcess(
+        args, QRegularExpression(QStringLiteral("evaluations [1-9][0-9]*/40")));
+    QVERIFY2(run.finished, qPrintable(Describe(run)));
+    QCOMPARE(run.exitCode, 130);
+
+    int done = 0;
+    if (json) {
+        const QJsonObject result = Json(run);
+        QCOMPARE(result.value("complete"), QJsonValue(false));
+        QCOMPARE(result.value("stopped_by").toString(), QStringLiteral("interrupt"));
+        QCOMPARE(result.value("budget").toInt(), 40);
+        done = result.value("evaluations").toInt();
+        // the figures still come from the fresh evaluation
+        const QJsonArray finalists = result.value("finalists").toArray();
+        QVERIFY(!finalists.isEmpty());
+        QCOMPARE(result.value("goal_value"), finalists[0].toObject().value("goal_value"));
+        QCOMPARE(result.value("fresh").toObject().value("rays").toInteger(), 100000);
+    } else {
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 3 && lines[0].startsWith("maximise rod: "), qPrintable(run.out));
+        const QRegularExpressionMatch last =
+            QRegularExpression("^incomplete: ([0-9]+) of 40 evaluations \\(Ctrl-C\\)$")
+                .match(lines.last());
+        QVERIFY2(last.hasMatch(), qPrintable(run.out));
+        done = last.captured(1).toInt();
+        QVERIFY(lines.contains(QString("evaluations = %1 (0 refused)").arg(done)));
+        QCOMPARE(lines.filter(QRegularExpression("^fresh evaluation = ")).size(), 1);
+    }
+    QVERIFY2(done >= 1 && done < 40, qPrintable(QString::number(done)));
+
+    // the trace: the evaluations done, then a row whose messages say that it is incomplete
+    const QList<QStringList> lines = CsvLines(trace);
+    QCOMPARE(lines.size(), done + 2);
+    QCOMPARE(lines.last().last(), QString("incomplete: %1 of 40 evaluations (Ctrl-C)").arg(done));
+    for (int i = 1; i <= done; ++i) {
+        QCOMPARE(lines[i][0].toInt(), i);
+    }
+}
+
+// --seconds ends the search once the time is up; the finalists are still evaluated and the
+// exit status is 0.
+void OptimiseBatchTest::timeBound() {
+    const BatchRun run = RunBatchProcess({"optimise", "--model", "analyse", "--vary", "h=10:50",
+                                          "--rays", "100000", "--threads", "1", "--evals", "1000",
+                                          "--seconds", "0.5", "--final-rays", "50000", "--json"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QJsonObject result = Json(run);
+    QCOMPARE(result.value("complete"), QJsonValue(false));
+    QCOMPARE(result.value("stopped_by").toString(), QStringLiteral("seconds"));
+    const int done = result.value("evaluations").toInt();
+    QVERIFY2(done >= 1 && done < 1000, qPrintable(run.out));
+    QVERIFY(!result.value("finalists").toArray().isEmpty());
+    QVERIFY(result.value("best").isObject());
 }
 
 QTEST_MAIN(OptimiseBatchTest)
