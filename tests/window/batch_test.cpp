@@ -412,7 +412,7 @@ void BatchTest::usageErrors() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], "orvane-batch: " + error);
     const QString usage = command.isEmpty() ? "usage: orvane-batch trace|helper|analyse|"
-                                              "study|optimise|thermal|screenshot "
+                                              "study|optimise|thermal|wall|screenshot "
                                             : "usage: orvane-batch " + command + ' ';
     QVERIFY2(lines[1].startsWith(usage) && lines[1].size() <= 100, qPrintable(lines[1]));
     const QString more = command.isEmpty() ? "" : command + ' ';
@@ -428,7 +428,7 @@ void BatchTest::help() {
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("usage: orvane-batch"), qPrintable(run.out));
     for (const char* command :
-         {"trace", "helper", "analyse", "study", "optimise", "thermal", "screenshot"}) {
+         {"trace", "helper", "analyse", "study", "optimise", "thermal", "wall", "screenshot"}) {
         QVERIFY2(run.out.contains(QStringLiteral("orvane-batch %1 ").arg(command)), command);
     }
     QVERIFY(run.out.contains("Run 'orvane-batch COMMAND --help'"));
@@ -445,6 +445,7 @@ void BatchTest::commandHelp_data() {
     QTest::newRow("study") << "study" << true << true;
     QTest::newRow("optimise") << "optimise" << true << true;
     QTest::newRow("thermal") << "thermal" << false << false;
+    QTest::newRow("wall") << "wall" << false << false;
     QTest::newRow("screenshot") << "screenshot" << false << false;
 }
 
