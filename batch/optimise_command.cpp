@@ -337,13 +337,14 @@ std::string OptimiseHelp() {
            "are given\n"
            "(\"steps along\", JSON steps). --seconds S ends the search after S seconds (then the "
            "result\n"
-           "depends on the machine's speed and need not repeat); Ctrl-C ends it at once. Either "
-           "way the\n"
-           "finalists (or the probes) are still evaluated and everything is reported and "
-           "written, marked\n"
-           "\"incomplete: 12 of 200 evaluations (Ctrl-C)\" (JSON complete, stopped_by); a second "
-           "Ctrl-C ends\n"
-           "the tool at once. The same options and seed give the same result.\n" +
+           "depends on the machine's speed and need not repeat), and Ctrl-C ends it after the "
+           "evaluation\n"
+           "under way. Either way the finalists (or the probes) are still evaluated, and all is "
+           "reported and\n"
+           "written, marked \"incomplete: 12 of 200 evaluations (Ctrl-C)\" (JSON complete, "
+           "stopped_by); a\n"
+           "second Ctrl-C ends the tool at once. The same options and seed give the same "
+           "result.\n" +
            DesignOptionsHelp() + ClassicUnitsHelp() +
            "Exit status: 0 a best design was found, 1 the setup refused every point, 2 a usage "
            "error, 3 the\n"
