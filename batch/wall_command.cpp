@@ -212,7 +212,7 @@ void PrintJson(std::ostream& out, const WallComparisonSettings& s, const WallCom
         {"rays", static_cast<double>(s.rays)},
         {"final_rays", static_cast<double>(s.finalRays)},
         {"seed", static_cast<double>(s.seed)},
-        {"fresh_seed", QString::number(c.ellipses.freshSeed)},
+        {"fresh_seed", static_cast<double>(c.ellipses.freshSeed)},
         {"complete", !c.stopped},
         {"ellipse", QJsonObject{{"a", e.a},
                                 {"b", e.b},

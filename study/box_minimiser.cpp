@@ -165,7 +165,7 @@ BoxResult MinimiseInBox(const BoxSearch& search, const BoxLoss& loss) {
 
     // Step: the start point
     s.Evaluate(search.start);
-    if (s.FreeCount() == 0) {
+    if (s.FreeCount() == 0 || s.Stopped()) {
         return s.Take();
     }
 

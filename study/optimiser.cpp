@@ -179,7 +179,7 @@ long long DefaultFinalRays(const AnalysisOptions& search) {
 }
 
 std::uint64_t OptimiseFreshSeed(std::uint64_t seed) {
-    return FreshSeed(seed) >> 11;
+    return FreshSeed(seed);
 }
 
 const StudyRow* OptimiseResult::Reported() const {

@@ -258,7 +258,8 @@ EllipseSearchResult SearchEllipse(const EllipseSearchSettings& s) {
 }
 
 std::uint64_t FreshSeed(std::uint64_t seed) {
-    return MixBits(seed ^ 0x5EED0F1E5EA5C4ULL);
+    // 53 bits: a JSON number carries it exactly, and `analyse --seed` takes it
+    return MixBits(seed ^ 0x5EED0F1E5EA5C4ULL) >> 11;
 }
 
 FreeFormCurve FitInside(double a, double b, int terms, bool symmetric, const WallRules& rules) {

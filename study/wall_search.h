@@ -136,7 +136,7 @@ std::vector<Point2> EllipsePoints(double a, double b);
 /// Searches the ellipses as `settings` say.
 EllipseSearchResult SearchEllipse(const EllipseSearchSettings& settings);
 
-/// The seed of the fresh evaluations for a search seeded with `seed`.
+/// The seed of the fresh evaluations for a search seeded with `seed` (below 2^53).
 std::uint64_t FreshSeed(std::uint64_t seed);
 
 /// The curve fitted to the ellipse a, b (K `terms`) about the origin, pulled in where it

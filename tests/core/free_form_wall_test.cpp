@@ -194,6 +194,17 @@ TEST_F(WallSearchTest, StopEndsTheSearchAndTheFinalistsAreStillTraced) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.evaluated.size(), 5u);
     EXPECT_FALSE(r.finalists.empty());
+
+    // stopped before the first design: nothing traced, nothing to report, no crash
+    for (BoxMethodKind method : {BoxMethodKind::GlobalThenLocal, BoxMethodKind::Multistart}) {
+        s.method = method;
+        s.stop = [] { return true; };
+        const WallSearchResult none = SearchWall(s);
+        EXPECT_TRUE(none.stopped);
+        EXPECT_TRUE(none.evaluated.empty());
+        EXPECT_TRUE(none.finalists.empty());
+    }
+    EXPECT_LT(FreshSeed(~0ULL), 1ULL << 53);
 }
 
 TEST_F(WallSearchTest, TheGoalsFigureIsTheOneSearched) {

@@ -72,7 +72,7 @@ void WallBatchTest::reportsTheFreshTracesOfTheSavedWalls() {
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
     const QJsonObject json = Json(run);
     QCOMPARE(json.value("complete").toBool(), true);
-    const std::uint64_t fresh = json.value("fresh_seed").toString().toULongLong();
+    const auto fresh = static_cast<std::uint64_t>(json.value("fresh_seed").toDouble());
     QVERIFY(fresh != 1);
 
     // Step: each reported figure is the fresh trace of the saved file
