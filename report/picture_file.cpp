@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 
 bool WritePictureFile(const std::string& path, QSize size,
                       const std::function<void(QPainter&, QSize)>& paint, std::string& error) {
@@ -37,4 +38,18 @@ bool WritePictureFile(const std::string& path, QSize size,
         return false;
     }
     return true;
+}
+
+QImage
+RenderedPicture(const std::function<bool(const std::string& path, std::string& error)>& write) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        return {};
+    }
+    const std::string path = dir.filePath(QStringLiteral("picture.png")).toStdString();
+    std::string error;
+    if (!write(path, error)) {
+        return {};
+    }
+    return QImage(QString::fromStdString(path));
 }

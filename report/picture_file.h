@@ -14,3 +14,10 @@ class QPainter;
 /// when it cannot be written.
 bool WritePictureFile(const std::string& path, QSize size,
                       const std::function<void(QPainter&, QSize)>& paint, std::string& error);
+
+class QImage;
+
+/// The picture that `write` writes to a PNG file (given its path), read back: for pictures
+/// whose writers draw only to files. A null image when it wrote none.
+QImage
+RenderedPicture(const std::function<bool(const std::string& path, std::string& error)>& write);

@@ -2,7 +2,7 @@
 
 #include "plot/round_ticks.h"
 #include "report/picture_file.h"
-#include "scene/wall.h"
+#include "report/scene_picture.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,28 +18,6 @@ const QColor kUnderColour(120, 120, 120);
 const QColor kLampColour(240, 160, 30);
 const QColor kRodColour(200, 40, 50);
 const QColor kTubeColour(60, 160, 200);
-
-constexpr int kOutlineSamples = 1440;
-
-// The wall's outline: a polygon's own vertices; an ellipse at equal parameter steps; any other
-// shape where rays from the origin leave it.
-std::vector<Point2> Outline(const WallSpec& wall) {
-    if (wall.shape == WallShape::Polygon) {
-        return wall.points;
-    }
-    std::vector<Point2> points;
-    const std::unique_ptr<Wall> shape = MakeWall(wall);
-    for (int i = 0; i < kOutlineSamples; ++i) {
-        const double t = 2 * std::numbers::pi * i / kOutlineSamples;
-        if (wall.shape == WallShape::Ellipse) {
-            points.push_back({wall.a * std::cos(t), wall.b * std::sin(t)});
-        } else {
-            const double d = shape->Exit(0, 0, std::cos(t), std::sin(t));
-            points.push_back({d * std::cos(t), d * std::sin(t)});
-        }
-    }
-    return points;
-}
 
 // The scene's bodies as discs: (x, y, radius, colour, tube).
 struct Disc {
@@ -68,8 +46,8 @@ std::vector<Disc> Discs(const Scene& scene) {
 
 bool WriteWallPicture(const Scene& over, const Scene& under, const std::string& overLabel,
                       const std::string& underLabel, const std::string& path, std::string& error) {
-    const std::vector<Point2> overLine = Outline(over.wall);
-    const std::vector<Point2> underLine = Outline(under.wall);
+    const std::vector<Point2> overLine = WallOutline(over.wall);
+    const std::vector<Point2> underLine = WallOutline(under.wall);
     double extent = 0;
     for (const std::vector<Point2>* line : {&overLine, &underLine}) {
         for (const Point2& p : *line) {

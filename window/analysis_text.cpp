@@ -63,7 +63,8 @@ std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separato
             return;
         }
         for (std::size_t i = 0; i < estimates.size(); ++i) {
-            line(std::string(kind) + " " + std::to_string(i), EstimateText(estimates[i], separator));
+            line(std::string(kind) + " " + std::to_string(i),
+                 EstimateText(estimates[i], separator));
         }
     };
     bodies("rod", r.bodies.rods);
@@ -188,4 +189,19 @@ std::string RodMapCsv(const AnalysisResult& r) {
         }
     }
     return csv;
+}
+
+std::string SceneFiguresText(const AnalysisResult& r, const Scene& scene) {
+    const bool dielectric = !scene.rods.empty() && scene.rods.front().model == RodModel::Dielectric;
+    std::string text = AnalysisText(r, dielectric);
+    const char* paths[] = {"rod after 0 wall reflections", "rod after 1 wall reflection",
+                           "rod after 2 wall reflections", "rod after 3 or more"};
+    std::string more;
+    for (int k = 0; k < 4; ++k) {
+        more += std::string(paths[k]) + " = " + EstimateText(r.paths[k]) + "\n";
+    }
+    more += "first arrival at a rod = " + EstimateText(r.firstArrival) + "\n";
+    // before the run's own lines (rays, seed, ...)
+    const std::size_t at = text.find("\nrays = ");
+    return at == std::string::npos ? text + more : text.insert(at + 1, more);
 }

@@ -25,3 +25,7 @@ std::string AnalysisText(const AnalysisResult& result, bool dielectric, char sep
 /// its value: an area-weighted mean of 1); for a black rod "angle_deg,value", one line per
 /// angle (its middle in degrees).
 std::string RodMapCsv(const AnalysisResult& result);
+
+/// The designer's figures of a scene's analysis: AnalysisText's lines, then the rods'
+/// absorption by the wall reflections before it (0, 1, 2, 3 or more) and the first arrival.
+std::string SceneFiguresText(const AnalysisResult& result, const Scene& scene);

@@ -1,3 +1,4 @@
+#include "designer/designer_start.h"
 #include "window/orvane_unit1.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,11 @@ bool NeedsDisplayServer(const QByteArray& platform) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const bool designer = AsksForDesigner(argc, argv);
+    if (designer && WritesOnly(argc, argv)) {
+        // a picture or a report for a script: no window, no display needed
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Qt aborts without a display; say how to run instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -49,6 +57,16 @@ int main(int argc, char* argv[]) {
     }
 #endif
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    if (designer) {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--designer") != 0) {
+                args.emplace_back(argv[i]);
+            }
+        }
+        return RunDesigner(args);
+    }
     TForm1 Form1;
     Form1.show();
     return app.exec();

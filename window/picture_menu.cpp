@@ -1,5 +1,8 @@
 #include "window/picture_menu.h"
 
+#include "analysis/classic_scene.h"
+#include "designer/designer_window.h"
+
 #include "window/analysis_dialog.h"
 #include "window/design_form.h"
 #include "window/orvane_unit1.h"
@@ -38,6 +41,8 @@ PictureMenu::PictureMenu(TForm1& form) : QObject(&form), form_(form), menu_(new 
     menu_->addSeparator();
     analysis_ = AddAction("physicalAnalysis", QStringLiteral("Physical analysis..."), {},
                           &PictureMenu::PhysicalAnalysis);
+    designer_ = AddAction("openInDesigner", QStringLiteral("Open in designer"), {},
+                          &PictureMenu::OpenInDesigner);
 
     form.ui.Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(form.ui.Image1, &QWidget::customContextMenuRequested, this, &PictureMenu::Popup);
@@ -71,6 +76,7 @@ void PictureMenu::Warn(const QString& text) {
 
 void PictureMenu::Popup(const QPoint& pos) {
     analysis_->setEnabled(!form_.InOkState());
+    designer_->setEnabled(!form_.InOkState());
     menu_->popup(form_.ui.Image1->mapToGlobal(pos));
 }
 
@@ -127,6 +133,19 @@ void PictureMenu::OpenDesign() {
     } else {
         Warn(problem);
     }
+}
+
+void PictureMenu::OpenInDesigner() {
+    if (form_.InOkState()) {
+        Warn(QStringLiteral("Press OK first: the designer opens the cavity that the setup "
+                            "accepted"));
+        return;
+    }
+    auto* designer = new DesignerWindow(
+        ClassicScene(form_.State, form_.ui.CheckBox4->isChecked(), AnalysisOptions{}));
+    designer->setAttribute(Qt::WA_DeleteOnClose);
+    designer->show();
+    lastDesigner_ = designer;
 }
 
 void PictureMenu::PhysicalAnalysis() {

@@ -10,12 +10,14 @@
 //   Save design...        Ctrl+Shift+S
 //   Open design...        Ctrl+O
 //   Physical analysis...  (the Raytrace state only)
+//   Open in designer      (the Raytrace state only)
 
 #include "window/analysis_dialog.h"
 #include "window/file_chooser.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 class QAction;
 class QMenu;
@@ -49,6 +51,10 @@ class PictureMenu : public QObject {
     /// Physical analysis: a new analysis dialog for the cavity the setup accepted, with the
     /// option fields that the last one closed with and its result when of the same cavity.
     void PhysicalAnalysis();
+    /// Open in designer: the cavity the setup accepted, as a scene in a new designer window.
+    void OpenInDesigner();
+    /// The designer window opened last (nullptr when closed).
+    QWidget* LastDesigner() const { return lastDesigner_; }
 
   private:
     /// Shows the menu at `pos` on the picture, the analysis enabled in the Raytrace state.
@@ -61,6 +67,8 @@ class PictureMenu : public QObject {
     TForm1& form_;
     QMenu* menu_;
     QAction* analysis_ = nullptr;
+    QAction* designer_ = nullptr;
+    QPointer<QWidget> lastDesigner_;
     DialogFileChooser dialogs_;
     FileChooser* chooser_ = nullptr;
     AnalysisSession analysisSession_;
