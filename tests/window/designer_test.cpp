@@ -1,0 +1,362 @@
+// The cavity designer on the offscreen platform: editing and its problems beside the fields,
+// dragging a body (snapped to a focus), undo and redo, opening and saving, points from CSV,
+// figures equal to orvane-batch analyse --scene to the last digit, the report's pages read
+// back with poppler's tools, the command line's exit statuses, and "Open in designer" from
+// the classic window's picture menu.
+#include "batch_process.h"
+
+#include "designer/designer_window.h"
+#include "designer/results_panel.h"
+#include "designer/scene_tree.h"
+#include "designer/scene_view.h"
+#include "scene/scene_edit.h"
+#include "scene/scene_file.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+const QString kExamples = QStringLiteral(ORVANE_EXAMPLES);
+
+Scene ExampleScene(const char* name) {
+    return *ReadSceneFile((kExamples + '/' + QLatin1String(name)).toStdString()).scene;
+}
+
+// A designer on `scene` whose runs are small: a preview of 2,000 rays, then 20,000.
+std::unique_ptr<DesignerWindow> SmallDesigner(const Scene& scene, const QString& path = {}) {
+    auto window = std::make_unique<DesignerWindow>(scene, path);
+    DesignRunSettings settings;
+    settings.options.rays = 20'000;
+    settings.previewRays = 2'000;
+    window->SetRunSettings(settings);
+    window->resize(1400, 800);
+    window->show();
+    return window;
+}
+
+// Runs `program` with `args`; its exit status and stdout.
+std::pair<int, QString> Run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        return {-1, {}};
+    }
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+} // namespace
+
+class DesignerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void editsShowTheirProblemsBesideTheFields();
+    void dragSnapsToAFocusAndUndoes();
+    void undoAndRedoEveryEdit();
+    void openAndSaveRoundTrip();
+    void aFileThatCannotBeOpenedChangesNothing();
+    void pointsFromCsvMustBeASimplePolygon();
+    void figuresEqualTheBatchAnalysis_data();
+    void figuresEqualTheBatchAnalysis();
+    void reportHasItsPages_data();
+    void reportHasItsPages();
+    void commandLineExitStatuses_data();
+    void commandLineExitStatuses();
+    void addingAndRemovingBodies();
+};
+
+void DesignerTest::editsShowTheirProblemsBesideTheFields() {
+    auto w = SmallDesigner(ExampleScene("flow_tube.json"));
+    const Scene before = w->CurrentScene();
+    // a text that is not a number: shown beside its field, nothing changed, nothing to undo
+    QVERIFY(!w->EditNumber("wall.b", QStringLiteral("abc")));
+    QCOMPARE(w->CurrentScene(), before);
+    QCOMPARE(w->Edits().count(), 0);
+    QVERIFY(w->Tree().ItemAt("wall.b")->text(SceneTree::kProblemColumn).contains("not a number"));
+    // a rod moved through the wall: the scene takes it, the problem shows beside the rod's x
+    QVERIFY(w->EditNumber("rods.0.x", QStringLiteral("-30")));
+    QCOMPARE(w->CurrentScene().rods[0].x, -30.0);
+    QVERIFY(!w->Tree().ItemAt("rods.0.x")->text(SceneTree::kProblemColumn).isEmpty());
+    QVERIFY(w->Tree().ItemAt("height")->text(SceneTree::kProblemColumn).isEmpty());
+    QVERIFY(!w->FinalResult());
+    // typed in place, as a user does
+    QTreeWidgetItem* item = w->Tree().ItemAt("rods.0.x");
+    item->setText(SceneTree::kValueColumn, QStringLiteral("-6.538"));
+    QCOMPARE(w->CurrentScene().rods[0].x, -6.538);
+    QVERIFY(w->Tree().ItemAt("rods.0.x")->text(SceneTree::kProblemColumn).isEmpty());
+    QCOMPARE(w->Tree().ItemAt("rods.0.radius")->text(2), QStringLiteral("mm"));
+    QCOMPARE(w->Tree().ItemAt("rods.0.absorption")->text(2), QStringLiteral("1/mm"));
+}
+
+void DesignerTest::dragSnapsToAFocusAndUndoes() {
+    auto w = SmallDesigner(ExampleScene("double_ellipse_two_lamps.json"));
+    SceneView& view = w->View();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const Scene before = w->CurrentScene();
+    // the rod, from the shared focus (0, 0) to near nothing: 3 mm up, then back to 0.1 mm off
+    // the focus, where it snaps
+    const QPoint from = view.Frame().At(0, 0).toPoint();
+    const QPoint away = view.Frame().At(0, 3).toPoint();
+    const QPoint near = view.Frame().At(0.1, 0.05).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, away, view.mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, away);
+    QVERIFY(std::fabs(w->CurrentScene().rods[0].y - 3) < 3 / view.Frame().scale + 1e-9);
+    QCOMPARE(w->Edits().count(), 1);
+    QTest::mousePress(&view, Qt::LeftButton, {}, away);
+    QMouseEvent back(QEvent::MouseMove, near, view.mapToGlobal(near), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(&view, &back);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, near);
+    QCOMPARE(w->CurrentScene().rods[0].x, 0.0);
+    QCOMPARE(w->CurrentScene().rods[0].y, 0.0);
+    w->Edits().undo();
+    w->Edits().undo();
+    QCOMPARE(w->CurrentScene(), before);
+    // a drag on the background pans and changes nothing
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(w->CurrentScene(), before);
+}
+
+void DesignerTest::undoAndRedoEveryEdit() {
+    auto w = SmallDesigner(ExampleScene("flow_tube.json"));
+    const Scene start = w->CurrentScene();
+    QVERIFY(w->EditNumber("wall.a", QStringLiteral("16")));
+    QVERIFY(w->EditNumber("height", QStringLiteral("80")));
+    Scene added = w->CurrentScene();
+    AddLamp(added);
+    w->Change(added, QStringLiteral("add lamp"));
+    QCOMPARE(w->CurrentScene().lamps.size(), std::size_t(2));
+    QCOMPARE(w->Tree().ItemAt("lamps.1.x") != nullptr, true);
+    for (int k = 0; k < 3; ++k) {
+        w->Edits().undo();
+    }
+    QCOMPARE(w->CurrentScene(), start);
+    QVERIFY(w->Tree().ItemAt("lamps.1.x") == nullptr);
+    QCOMPARE(w->Tree().ItemAt("wall.a")->text(SceneTree::kValueColumn), QStringLiteral("15"));
+    for (int k = 0; k < 3; ++k) {
+        w->Edits().redo();
+    }
+    QCOMPARE(w->CurrentScene(), added);
+    QVERIFY(w->windowTitle().contains('*'));
+}
+
+void DesignerTest::openAndSaveRoundTrip() {
+    QTemporaryDir dir;
+    auto w = SmallDesigner(ExampleScene("double_ellipse_two_lamps.json"));
+    QVERIFY(w->EditNumber("lamps.0.radius", QStringLiteral("2.25")));
+    const QString path = dir.filePath(QStringLiteral("saved.json"));
+    QVERIFY(w->SaveFile(path));
+    QVERIFY(!w->windowTitle().contains('*'));
+    auto other = SmallDesigner(ExampleScene("flow_tube.json"));
+    QVERIFY(other->OpenFile(path));
+    QCOMPARE(other->CurrentScene(), w->CurrentScene());
+    QCOMPARE(other->Path(), path);
+    QCOMPARE(other->Edits().count(), 0);
+    // saving where it cannot: said, and the window keeps its file
+    QVERIFY(!w->SaveFile(QStringLiteral("/proc/no-such-folder/scene.json")));
+    QVERIFY(w->Message().contains("Cannot save"));
+    QCOMPARE(w->Path(), path);
+}
+
+void DesignerTest::aFileThatCannotBeOpenedChangesNothing() {
+    QTemporaryDir dir;
+    QFile bad(dir.filePath(QStringLiteral("bad.json")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("{\"version\": 1, \"height\": \"tall\"}");
+    bad.close();
+    auto w = SmallDesigner(ExampleScene("flow_tube.json"));
+    QVERIFY(w->EditNumber("height", QStringLiteral("70")));
+    const Scene before = w->CurrentScene();
+    for (const QString& path : {bad.fileName(), dir.filePath(QStringLiteral("missing.json"))}) {
+        QVERIFY(!w->OpenFile(path));
+        QVERIFY2(w->Message().startsWith("Cannot open " + path + ": "), qPrintable(w->Message()));
+        QCOMPARE(w->CurrentScene(), before);
+        QCOMPARE(w->Edits().count(), 1);
+    }
+}
+
+void DesignerTest::pointsFromCsvMustBeASimplePolygon() {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const char* text) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return file.fileName();
+    };
+    auto w = SmallDesigner(ExampleScene("flow_tube.json"));
+    const Scene before = w->CurrentScene();
+    QVERIFY(!w->ImportPoints(write("bow.csv", "x,y\n-16,-14\n16,14\n16,-14\n-16,14\n")));
+    QVERIFY2(w->Message().contains("cross"), qPrintable(w->Message()));
+    QCOMPARE(w->CurrentScene(), before);
+    QVERIFY(w->ImportPoints(write("box.csv", "x,y\n-16,-14\n16,-14\n16,14\n-16,14\n")));
+    QCOMPARE(w->CurrentScene().wall.shape, WallShape::Polygon);
+    QCOMPARE(w->CurrentScene().wall.points.size(), std::size_t(4));
+    QCOMPARE(w->Tree().ItemAt("wall.points.2.1")->text(SceneTree::kValueColumn),
+             QStringLiteral("14"));
+}
+
+void DesignerTest::figuresEqualTheBatchAnalysis_data() {
+    QTest::addColumn<QString>("example");
+    QTest::newRow("double ellipse, two lamps") << QStringLiteral("double_ellipse_two_lamps.json");
+    QTest::newRow("flow tubes") << QStringLiteral("flow_tube.json");
+}
+
+void DesignerTest::figuresEqualTheBatchAnalysis() {
+    QFETCH(QString, example);
+    const QString path = kExamples + '/' + example;
+    auto w = SmallDesigner(*ReadSceneFile(path.toStdString()).scene, path);
+    QTRY_VERIFY_WITH_TIMEOUT(w->FinalResult().has_value(), 120000);
+    const BatchRun batch = RunBatchProcess({QStringLiteral("analyse"), QStringLiteral("--scene"),
+                                            path, QStringLiteral("--rays"), QStringLiteral("20000"),
+                                            QStringLiteral("--json")});
+    QVERIFY(batch.finished && batch.exitCode == 0);
+    const QJsonObject json = QJsonDocument::fromJson(batch.out.toUtf8()).object();
+    const QJsonObject fractions = json.value("fractions").toObject();
+    const AnalysisResult& r = *w->FinalResult();
+    const std::pair<const char*, const Estimate*> named[] = {{"rod", &r.fractions.rod},
+                                                             {"lamp", &r.fractions.lamp},
+                                                             {"wall", &r.fractions.wall},
+                                                             {"caps", &r.fractions.caps},
+                                                             {"tubes", &r.fractions.tubes}};
+    for (const auto& [name, e] : named) {
+        QCOMPARE(fractions.value(name).toObject().value("value").toDouble(), e->value);
+        QCOMPARE(fractions.value(name).toObject().value("half_width").toDouble(), e->halfWidth);
+    }
+    QVERIFY(w->Results().FiguresText().startsWith(QStringLiteral("rod = ")));
+    QVERIFY(w->Results().FiguresText().contains(QStringLiteral("rod after 0 wall reflections")));
+}
+
+void DesignerTest::reportHasItsPages_data() {
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QStringList>("pages");
+    const QStringList three = {"1. Inputs and cross-section", "2. Figures and paths",
+                               "3. The rod's map and profiles"};
+    QTest::newRow("flow tubes") << QStringLiteral("flow_tube.json") << three;
+    QTest::newRow("spectra and lens") << QStringLiteral("spectral_head.json")
+                                      << (QStringList(three) << "4. Spectra"
+                                                             << "5. Thermal lens");
+}
+
+void DesignerTest::reportHasItsPages() {
+    QFETCH(QString, example);
+    QFETCH(QStringList, pages);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        QSKIP("poppler's pdfinfo and pdftotext are not installed");
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const auto [status, out] =
+        Run(QStringLiteral(ORVANE_EXE),
+            {QStringLiteral("--designer"), kExamples + '/' + example, QStringLiteral("--report"),
+             pdf, QStringLiteral("--rays"), QStringLiteral("20000"), QStringLiteral("--seed"),
+             QStringLiteral("7")});
+    QCOMPARE(status, 0);
+    const auto [infoStatus, info] = Run(QStringLiteral("pdfinfo"), {pdf});
+    QCOMPARE(infoStatus, 0);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages.size()))),
+             qPrintable(info));
+    const auto [textStatus, text] = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QCOMPARE(textStatus, 0);
+    // the PDF's text as poppler reads it, its ligatures ("fi") undone
+    const QStringList pageTexts =
+        QString(text).replace(QChar(0xFB01), QStringLiteral("fi")).split('\f');
+    for (int k = 0; k < pages.size(); ++k) {
+        QVERIFY2(pageTexts[k].contains(pages[k]), qPrintable(pageTexts[k]));
+        QVERIFY(pageTexts[k].contains(QStringLiteral("seed 7")));
+        QVERIFY(pageTexts[k].contains(QStringLiteral("Orvane " ORVANE_VERSION)));
+    }
+    QVERIFY(pageTexts[1].contains(QStringLiteral("rod = ")));
+    // the HTML holds the same sections
+    const QString html = dir.filePath(QStringLiteral("report.html"));
+    QCOMPARE(
+        Run(QStringLiteral(ORVANE_EXE),
+            {QStringLiteral("--designer"), kExamples + '/' + example, QStringLiteral("--report"),
+             html, QStringLiteral("--rays"), QStringLiteral("20000")})
+            .first,
+        0);
+    QFile file(html);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    QCOMPARE(page.count(QStringLiteral("<h2>")), pages.size());
+    QVERIFY(page.contains(QStringLiteral("data:image/png;base64,")));
+}
+
+void DesignerTest::commandLineExitStatuses_data() {
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("status");
+    QTemporaryDir* dir = new QTemporaryDir; // kept for the run
+    dir->setAutoRemove(true);
+    QFile refused(dir->filePath(QStringLiteral("refused.json")));
+    refused.open(QIODevice::WriteOnly);
+    refused.write(R"({"version": 1, "height": 23, "caps": {"reflectance": 0.7},
+"wall": {"shape": "ellipse", "a": 10, "b": 9, "reflectance": 0.7},
+"lamps": [{"x": 0, "y": 0, "radius": 2}],
+"rods": [{"x": 30, "y": 0, "radius": 2, "model": "black"}]})");
+    refused.close();
+    const QString good = kExamples + QStringLiteral("/flow_tube.json");
+    QTest::newRow("screenshot written") << good << dir->filePath(QStringLiteral("d.png")) << 0;
+    QTest::newRow("report written") << good << dir->filePath(QStringLiteral("d.pdf")) << 0;
+    QTest::newRow("scene refused")
+        << refused.fileName() << dir->filePath(QStringLiteral("r.pdf")) << 1;
+    QTest::newRow("scene unreadable") << dir->filePath(QStringLiteral("none.json"))
+                                      << dir->filePath(QStringLiteral("n.png")) << 2;
+    QTest::newRow("screenshot unwritable")
+        << good << QStringLiteral("/proc/no-such-folder/d.png") << 3;
+    QTest::newRow("report unwritable") << good << QStringLiteral("/proc/no-such-folder/d.pdf") << 3;
+}
+
+void DesignerTest::commandLineExitStatuses() {
+    QFETCH(QString, scene);
+    QFETCH(QString, output);
+    QFETCH(int, status);
+    const QString option = output.endsWith(QLatin1String(".png")) ? QStringLiteral("--screenshot")
+                                                                  : QStringLiteral("--report");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it picks offscreen itself
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ORVANE_EXE), {QStringLiteral("--designer"), scene, option, output,
+                                               QStringLiteral("--rays"), QStringLiteral("5000")});
+    QVERIFY(process.waitForFinished(300000));
+    QCOMPARE(process.exitCode(), status);
+    QCOMPARE(QFileInfo::exists(output), status == 0);
+    if (status == 0 && option == QLatin1String("--screenshot")) {
+        QVERIFY(!QImage(output).isNull());
+    }
+    if (status != 0) {
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(err.count(QStringLiteral("orvane: ")), 1);
+    }
+}
+
+void DesignerTest::addingAndRemovingBodies() {
+    auto w = SmallDesigner(ExampleScene("double_ellipse_two_lamps.json"));
+    Scene s = w->CurrentScene();
+    AddTube(s, BodyKind::Lamp, 1);
+    w->Change(s, QStringLiteral("add tube"));
+    QVERIFY(w->Tree().ItemAt("tubes.0.outer"));
+    Scene fewer = w->CurrentScene();
+    QVERIFY(RemoveBody(fewer, BodyKind::Lamp, 1));
+    w->Change(fewer, QStringLiteral("remove lamp"));
+    QVERIFY(!w->Tree().ItemAt("tubes.0.outer"));
+    QVERIFY(!w->Tree().ItemAt("lamps.1.x"));
+    w->Edits().undo();
+    QVERIFY(w->Tree().ItemAt("tubes.0.outer"));
+}
+
+QTEST_MAIN(DesignerTest)
+#include "designer_test.moc"
