@@ -7,6 +7,10 @@
 #include "batch_process.h"
 #include "menu_fixture.h"
 
+#include "designer/designer_window.h"
+
+#include <QUndoStack>
+
 #include "window/analysis_dialog.h"
 #include "window/design_file.h"
 #include "window/design_form.h"
@@ -81,7 +85,8 @@ void PictureMenuTest::entries() {
     }
     QCOMPARE(shown, (QStringList{"Save picture... [Ctrl+S]", "Copy picture []",
                                  "Copy results [Ctrl+Shift+C]", "Save design... [Ctrl+Shift+S]",
-                                 "Open design... [Ctrl+O]", "Physical analysis... []"}));
+                                 "Open design... [Ctrl+O]", "Physical analysis... []",
+                                 "Open in designer []"}));
 }
 
 void PictureMenuTest::eachEntry_data() {
@@ -97,6 +102,7 @@ void PictureMenuTest::eachEntry_data() {
     QTest::newRow("Open design by Ctrl+O") << "openDesign" << Route::Shortcut;
     QTest::newRow("Open design from the menu") << "openDesign" << Route::Menu;
     QTest::newRow("Physical analysis from the menu") << "physicalAnalysis" << Route::Menu;
+    QTest::newRow("Open in designer from the menu") << "openInDesigner" << Route::Menu;
 }
 
 // Each entry, after a setup and a sweep have drawn the picture and written the results (and a
@@ -146,6 +152,20 @@ void PictureMenuTest::eachEntry() {
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->Running()); // it waits for Run
         dialog->close();
+    } else if (entry == "openInDesigner") {
+        // the cavity the setup accepted, as a scene: the ellipse, the lamp and the rod of r2 2
+        auto* designer = qobject_cast<DesignerWindow*>(f.Menu().LastDesigner());
+        QVERIFY(designer);
+        QVERIFY(designer->isVisible());
+        const Scene& scene = designer->CurrentScene();
+        QCOMPARE(scene.wall.a, f.form.State.SemiMajor);
+        QCOMPARE(scene.wall.b, f.form.State.SemiMinor);
+        QCOMPARE(scene.rods.at(0).radius, 2.0);
+        QCOMPARE(scene.rods.at(0).x, -f.form.State.FocalHalf);
+        QCOMPARE(scene.lamps.at(0).x, f.form.State.FocalHalf);
+        QCOMPARE(scene.unit, LengthUnit::Mm);
+        designer->Edits().clear();
+        designer->close();
     }
 }
 
@@ -215,7 +235,11 @@ void PictureMenuTest::analysisOnlyInRaytraceState() {
     MenuFixture f;
     f.RightClickPicture();
     QVERIFY(!f.Action("physicalAnalysis")->isEnabled());
+    QVERIFY(!f.Action("openInDesigner")->isEnabled());
     f.Menu().Menu()->close();
+    f.Menu().OpenInDesigner();
+    QVERIFY(!f.Menu().LastDesigner());
+    f.seam.messages.clear();
     f.Menu().PhysicalAnalysis();
     QCOMPARE(f.seam.messages.size(), std::size_t{1});
     QCOMPARE(f.seam.messages.front().caption, QStringLiteral("WARNING"));
@@ -225,6 +249,7 @@ void PictureMenuTest::analysisOnlyInRaytraceState() {
     f.Press("Button1");
     f.RightClickPicture();
     QVERIFY(f.Action("physicalAnalysis")->isEnabled());
+    QVERIFY(f.Action("openInDesigner")->isEnabled());
     f.Menu().Menu()->close();
     f.Press("Button2");
     f.RightClickPicture();
