@@ -109,15 +109,15 @@ double FoldZ(double z, double half) {
 // the distance `from` along the ray's current leg: the share 1 - exp(-alpha len) of the
 // power, which goes to `fate` and m's slot; a rod's absorption is put on its map at a depth
 // drawn from its distribution along the piece. False when the ray ends there.
-bool AbsorbAlong(Walk& w, const Medium& m, double alpha, int fate, RodDeposits* map,
-                 double from, double len) {
+bool AbsorbAlong(Walk& w, const Medium& m, double alpha, int fate, RodDeposits* map, double from,
+                 double len) {
     Ray& ray = w.ray;
     const bool rod = fate == kRod;
     const double half = w.traced.scene.height / 2;
     const auto absorb = [&](double depth, double p) {
         const double s = from + depth;
-        map->Absorb(ray.p.x + s * ray.d.x, ray.p.y + s * ray.d.y, FoldZ(ray.p.z + s * ray.d.z, half),
-                    p);
+        map->Absorb(ray.p.x + s * ray.d.x, ray.p.y + s * ray.d.y,
+                    FoldZ(ray.p.z + s * ray.d.z, half), p);
     };
     if (alpha == 0 || len <= 0) {
         ray.rodPath += rod ? len : 0;
@@ -442,8 +442,8 @@ bool StepInSite(Walk& w) {
     double t = CircleExit(site.x, site.y, site.radius[k], ray.p.x, ray.p.y, ray.d.x, ray.d.y);
     bool inward = false;
     if (k > 0) {
-        const double tIn = CircleEntry(site.x, site.y, site.radius[k - 1], ray.p.x, ray.p.y,
-                                       ray.d.x, ray.d.y);
+        const double tIn =
+            CircleEntry(site.x, site.y, site.radius[k - 1], ray.p.x, ray.p.y, ray.d.x, ray.d.y);
         if (tIn < t) {
             t = tIn;
             inward = true;
@@ -452,8 +452,7 @@ bool StepInSite(Walk& w) {
 
     // Step: the way there, absorbing in this layer's medium
     const bool rod = k == 0 && site.kind == SiteKind::Rod;
-    const double capsR =
-        rod ? RodEndKeep(w.traced, site, ray.d.z) : w.traced.scene.capsReflectance;
+    const double capsR = rod ? RodEndKeep(w.traced, site, ray.d.z) : w.traced.scene.capsReflectance;
     if (!Travel(w, t, site.medium[k], rod ? kRod : kTubes, MapOf(w, site, k), capsR)) {
         return false;
     }
@@ -564,6 +563,10 @@ void WalkRay(const TracedScene& traced, RandomStream& random, RayOutcome& outcom
     outcome.Reset(traced.layout.Size());
     Walk w{traced, random, outcome, deposits, observer, Ray{}};
     Emit(w, colour);
+    RodEntryObserver* const follower = observer && observer->Follows() ? observer : nullptr;
+    if (follower) {
+        follower->At(w.ray.p);
+    }
     for (;;) {
         // a ray that runs straight up the cavity never meets a side again
         if (w.ray.events > kMaxEvents || (w.ray.d.x == 0 && w.ray.d.y == 0)) {
@@ -571,6 +574,9 @@ void WalkRay(const TracedScene& traced, RandomStream& random, RayOutcome& outcom
             return;
         }
         const bool goesOn = w.ray.site == kInCavity ? StepInCavity(w) : StepInSite(w);
+        if (follower) {
+            follower->At(w.ray.p);
+        }
         if (!goesOn) {
             return;
         }

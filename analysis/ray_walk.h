@@ -28,12 +28,18 @@ inline constexpr long long kMaxEvents = 10'000;
 /// Below this power a ray goes on as a packet whose absorption is decided by chance.
 inline constexpr double kPacketPower = 1.0 / 1024;
 
-/// Told of every refraction into a rod (for tests of the optics).
+/// Told of every refraction into a rod (for tests of the optics) and, when it asks, of where
+/// the ray is after its emission and after each step (for pictures of the paths).
 class RodEntryObserver {
   public:
     virtual ~RodEntryObserver() = default;
     /// The ray entered a rod at `point` and goes on along the unit direction `inside`.
     virtual void Entered(const Vec3& point, const Vec3& inside) = 0;
+    /// The ray is at `point`: where it was emitted, then where each step of its walk ended
+    /// (straight between them as seen along the cavity's axis). Called only when Follows().
+    virtual void At(const Vec3& point) { (void)point; }
+    /// Whether At is wanted.
+    virtual bool Follows() const { return false; }
 };
 
 /// The purpose of the stream from which a ray of a spectral scene draws its lamp and its

@@ -1,6 +1,7 @@
 #include "designer/designer_window.h"
 
 #include "analysis/classic_scene.h"
+#include "analysis/ray_paths.h"
 #include "designer/design_worker.h"
 #include "designer/results_panel.h"
 #include "designer/scene_tree.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr int kMostRecent = 8;
+// The traced rays drawn over the cross-section when asked for.
+constexpr int kSampleRays = 200;
 const QString kRecentKey = QStringLiteral("designer/recentScenes");
 
 const FileKind kSceneFile{QStringLiteral("Scene"), QStringLiteral("Scene files (*.json)"),
@@ -211,6 +214,9 @@ void DesignerWindow::BuildMenus() {
     }
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* rays = view->addAction(QStringLiteral("Show traced &rays"));
+    rays->setCheckable(true);
+    connect(rays, &QAction::toggled, this, [this](bool on) { ShowRays(on ? kSampleRays : 0); });
     add(view, QStringLiteral("&Fit"), QKeySequence(Qt::CTRL | Qt::Key_0),
         [this] { view_->FitAll(); });
     add(view, QStringLiteral("Zoom &in"), QKeySequence::ZoomIn, [this] { view_->Zoom(1.25); });
@@ -249,7 +255,21 @@ void DesignerWindow::Apply(const Scene& scene) {
     scene_ = scene;
     tree_->SetScene(scene_);
     view_->SetScene(scene_, false);
+    ShowRays(raysShown_);
     Rerun();
+}
+
+void DesignerWindow::ShowRays(int count) {
+    raysShown_ = count;
+    std::vector<std::vector<Point2>> paths;
+    if (count > 0 && ValidateScene(scene_).empty()) {
+        try {
+            paths = SampleRayPaths(scene_, count, settings_.options.seed);
+        } catch (const ProblemError&) {
+            // a scene the analysis refuses shows no rays
+        }
+    }
+    view_->SetRays(std::move(paths));
 }
 
 void DesignerWindow::Rerun() {

@@ -82,6 +82,10 @@ class DesignerWindow : public QMainWindow {
     /// Shows the figures of `result` as the final ones of the scene as it stands (for a run
     /// made outside, as the screenshot's).
     void ShowFinal(const AnalysisResult& result);
+    /// Draws a sample of `count` traced rays over the cross-section (0: none).
+    void ShowRays(int count);
+    /// The rays drawn in the cross-section (0: none).
+    int RaysShown() const { return raysShown_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,4 +122,5 @@ class DesignerWindow : public QMainWindow {
     DialogFileChooser dialogs_;
     FileChooser* chooser_ = nullptr;
     std::function<QMessageBox::StandardButton()> askUnsaved_;
+    int raysShown_ = 0;
 };

@@ -33,6 +33,11 @@ void SceneView::SetScene(const Scene& scene, bool fit) {
     update();
 }
 
+void SceneView::SetRays(std::vector<std::vector<Point2>> rays) {
+    rays_ = std::move(rays);
+    update();
+}
+
 void SceneView::FitAll() {
     frame_ = FitScene(scene_, QRectF(rect()).adjusted(8, 8, -8, -8));
     fitted_ = true;
@@ -52,6 +57,9 @@ void SceneView::paintEvent(QPaintEvent*) {
     SceneStyle style;
     if (dragged_ && flagged_) {
         style.flagged = dragged_;
+    }
+    if (!rays_.empty() && !dragged_) {
+        style.rays = &rays_;
     }
     PaintScene(painter, frame_, scene_, style);
 }

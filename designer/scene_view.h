@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class SceneView : public QWidget {
     Q_OBJECT
@@ -23,6 +24,8 @@ class SceneView : public QWidget {
     void FitAll();
     /// Zooms by `factor` about the view's middle.
     void Zoom(double factor);
+    /// Draws `rays` (paths in the scene's unit) under the bodies; empty: none.
+    void SetRays(std::vector<std::vector<Point2>> rays);
     /// Where the scene lies in the view.
     const SceneFrame& Frame() const { return frame_; }
 
@@ -53,4 +56,5 @@ class SceneView : public QWidget {
     Point2 panFrom_;
     bool panning_ = false;
     bool flagged_ = false;
+    std::vector<std::vector<Point2>> rays_;
 };

@@ -131,6 +131,16 @@ void PaintScene(QPainter& p, const SceneFrame& frame, const Scene& scene, const 
         p.drawLine(frame.At(*scene.apertureX, -reach), frame.At(*scene.apertureX, reach));
     }
 
+    // Step: the traced rays, faint, under the bodies
+    if (style.rays) {
+        p.setPen(QPen(QColor(40, 150, 60, 70), 1));
+        for (const std::vector<Point2>& path : *style.rays) {
+            for (std::size_t i = 1; i < path.size(); ++i) {
+                p.drawLine(frame.At(path[i - 1].x, path[i - 1].y), frame.At(path[i].x, path[i].y));
+            }
+        }
+    }
+
     // Step: the tubes, then the lamps and rods on top
     for (const TubeSpec& t : scene.tubes) {
         const bool lamp = t.around == BodyKind::Lamp;

@@ -57,6 +57,8 @@ struct SceneStyle {
     bool foci = true;                 ///< the wall's foci as small crosses
     std::optional<ScenePart> flagged; ///< drawn with a red outline (a body in the wrong place)
     QColor wall = QColor(30, 80, 200);
+    /// Paths of traced rays drawn under the bodies (SampleRayPaths), when not null.
+    const std::vector<std::vector<Point2>>* rays = nullptr;
 };
 
 /// Draws `scene` in `frame` (clipped to its area).

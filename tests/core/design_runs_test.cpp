@@ -2,10 +2,12 @@
 // last digit; a new scene cancels the runs of the one before, whose later events never come.
 
 #include "analysis/design_runs.h"
+#include "analysis/ray_paths.h"
 #include "tests/support/scenes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -91,6 +93,31 @@ TEST(DesignRunsTest, ASceneThatCannotBeTracedFails) {
     ASSERT_EQ(events.events.size(), 1u);
     EXPECT_EQ(events.events[0].kind, DesignRunEvent::Kind::Failed);
     EXPECT_NE(events.events[0].problem.find("rod 0"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The sampled rays start on a lamp's surface and stay inside the wall.
+TEST(RayPathsTest, StartOnALampAndStayInsideTheWall) {
+    const Scene scene = testscene::DefaultScene();
+    const std::vector<std::vector<Point2>> paths = SampleRayPaths(scene, 50, 3);
+    ASSERT_EQ(paths.size(), 50u);
+    const LampSpec& lamp = scene.lamps[0];
+    for (const std::vector<Point2>& path : paths) {
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_NEAR(std::hypot(path[0].x - lamp.x, path[0].y - lamp.y), lamp.radius, 1e-9);
+        for (const Point2& p : path) {
+            const double e = p.x * p.x / (testscene::kA * testscene::kA) +
+                             p.y * p.y / (testscene::kB * testscene::kB);
+            EXPECT_LE(e, 1 + 1e-9);
+        }
+    }
+    // the same seed, the same rays; another, others
+    EXPECT_EQ(SampleRayPaths(scene, 5, 3)[4].size(), paths[4].size());
+    EXPECT_EQ(SampleRayPaths(scene, 5, 3)[4][1].x, paths[4][1].x);
+    EXPECT_NE(SampleRayPaths(scene, 5, 4)[4][1].x, paths[4][1].x);
 }
 
 } // namespace

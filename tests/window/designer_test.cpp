@@ -71,6 +71,7 @@ class DesignerTest : public QObject {
     void commandLineExitStatuses_data();
     void commandLineExitStatuses();
     void addingAndRemovingBodies();
+    void tracedRaysAreDrawn();
 };
 
 void DesignerTest::editsShowTheirProblemsBesideTheFields() {
@@ -356,6 +357,23 @@ void DesignerTest::addingAndRemovingBodies() {
     QVERIFY(!w->Tree().ItemAt("lamps.1.x"));
     w->Edits().undo();
     QVERIFY(w->Tree().ItemAt("tubes.0.outer"));
+}
+
+void DesignerTest::tracedRaysAreDrawn() {
+    auto w = SmallDesigner(ExampleScene("double_ellipse_two_lamps.json"));
+    const QImage plain = w->View().grab().toImage();
+    w->ShowRays(100);
+    QCOMPARE(w->RaysShown(), 100);
+    const QImage rays = w->View().grab().toImage();
+    QVERIFY(rays != plain);
+    if (const QByteArray keep = qgetenv("DESIGNER_TEST_PICTURE"); !keep.isEmpty()) {
+        rays.save(QString::fromLocal8Bit(keep));
+    }
+    // an edit keeps them on, for the new scene
+    QVERIFY(w->EditNumber("wall.b", QStringLiteral("11")));
+    QCOMPARE(w->RaysShown(), 100);
+    w->ShowRays(0);
+    QCOMPARE(w->View().grab().toImage() != rays, true);
 }
 
 QTEST_MAIN(DesignerTest)
