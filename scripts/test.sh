@@ -11,7 +11,7 @@ cmake --preset "$preset"
 if [ "$preset" = tsan ]; then
     # only the tests that run several threads (CTest label "threads")
     cmake --build --preset tsan --target analysis_test analysis_background_test study_run_test \
-        optimiser_test scene_analysis_test
+        optimiser_test scene_analysis_test design_runs_test free_form_wall_test
 else
     cmake --build --preset "$preset"
 fi
