@@ -72,6 +72,9 @@ class DesignerTest : public QObject {
     void commandLineExitStatuses();
     void addingAndRemovingBodies();
     void tracedRaysAreDrawn();
+
+  private:
+    QTemporaryDir rowsDir_;
 };
 
 void DesignerTest::editsShowTheirProblemsBesideTheFields() {
@@ -298,8 +301,7 @@ void DesignerTest::commandLineExitStatuses_data() {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("status");
-    QTemporaryDir* dir = new QTemporaryDir; // kept for the run
-    dir->setAutoRemove(true);
+    QTemporaryDir* dir = &rowsDir_; // kept for the rows' run
     QFile refused(dir->filePath(QStringLiteral("refused.json")));
     refused.open(QIODevice::WriteOnly);
     refused.write(R"({"version": 1, "height": 23, "caps": {"reflectance": 0.7},
