@@ -166,6 +166,7 @@ void PictureMenuTest::eachEntry() {
         QCOMPARE(scene.unit, LengthUnit::Mm);
         designer->Edits().clear();
         designer->close();
+        delete designer; // before the test's window goes
     }
 }
 
