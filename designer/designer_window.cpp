@@ -349,30 +349,11 @@ void DesignerWindow::DragBody(const ScenePart& part, Point2 from, Point2 to) {
 }
 
 void DesignerWindow::SetWallShape(WallShape shape) {
-    if (shape == scene_.wall.shape) {
-        return;
+    if (shape != scene_.wall.shape) {
+        Scene s = scene_;
+        ::SetWallShape(s, shape);
+        Change(s, QStringLiteral("wall shape %1").arg(QString::fromUtf8(WallShapeName(shape))));
     }
-    Scene s = scene_;
-    if (shape == WallShape::Polygon) {
-        // the outline as it is, in 72 points
-        const std::vector<Point2> outline = WallOutline(s.wall);
-        s.wall.points.clear();
-        for (std::size_t i = 0; i < outline.size();
-             i += std::max<std::size_t>(1, outline.size() / 72)) {
-            s.wall.points.push_back(outline[i]);
-        }
-    } else if (s.wall.shape == WallShape::Polygon) {
-        double x = 0;
-        double y = 0;
-        for (const Point2& p : s.wall.points) {
-            x = std::max(x, std::fabs(p.x));
-            y = std::max(y, std::fabs(p.y));
-        }
-        s.wall.a = std::max(x, y);
-        s.wall.b = std::min(x, y);
-    }
-    s.wall.shape = shape;
-    Change(s, QStringLiteral("wall shape %1").arg(QString::fromUtf8(WallShapeName(shape))));
 }
 
 bool DesignerWindow::OpenFile(const QString& path) {

@@ -2,7 +2,6 @@
 
 #include "plot/round_ticks.h"
 #include "scene/scene_edit.h"
-#include "scene/wall.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +15,6 @@ namespace {
 const QColor kLampColour(240, 160, 30);
 const QColor kRodColour(200, 40, 50);
 const QColor kTubeColour(60, 160, 200);
-constexpr int kOutlineSamples = 1440;
 
 Point2 BodyCentre(const Scene& scene, BodyKind kind, int index) {
     return kind == BodyKind::Lamp ? Point2{scene.lamps[index].x, scene.lamps[index].y}
@@ -24,30 +22,6 @@ Point2 BodyCentre(const Scene& scene, BodyKind kind, int index) {
 }
 
 } // namespace
-
-std::vector<Point2> WallOutline(const WallSpec& wall) {
-    if (wall.shape == WallShape::Polygon) {
-        return wall.points;
-    }
-    std::vector<Point2> points;
-    if (!(wall.a > 0) || !(wall.b > 0) || !std::isfinite(wall.a) || !std::isfinite(wall.b)) {
-        return points;
-    }
-    std::unique_ptr<Wall> shape;
-    if (wall.shape != WallShape::Ellipse) {
-        shape = MakeWall(wall);
-    }
-    for (int i = 0; i < kOutlineSamples; ++i) {
-        const double t = 2 * std::numbers::pi * i / kOutlineSamples;
-        if (!shape) {
-            points.push_back({wall.a * std::cos(t), wall.b * std::sin(t)});
-        } else {
-            const double d = shape->Exit(0, 0, std::cos(t), std::sin(t));
-            points.push_back({d * std::cos(t), d * std::sin(t)});
-        }
-    }
-    return points;
-}
 
 double SceneReach(const Scene& scene) {
     double reach = 0;

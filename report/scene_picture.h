@@ -5,6 +5,7 @@
 // and the wall pictures all draw with it.
 
 #include "scene/scene.h"
+#include "scene/scene_edit.h"
 
 #include <QColor>
 #include <QPointF>
@@ -14,10 +15,6 @@
 #include <vector>
 
 class QPainter;
-
-/// The wall's outline: a polygon's own vertices; an ellipse at equal parameter steps; any other
-/// shape where rays from the origin leave it.
-std::vector<Point2> WallOutline(const WallSpec& wall);
 
 /// The square of the scene's own extent about the origin (every wall point and body inside),
 /// with a margin of 5%.

@@ -2,11 +2,21 @@
 
 #include "numbers/text_number.h"
 #include "scene/polygon_check.h"
+#include "scene/wall.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
+#include <numbers>
 #include <sstream>
+
+namespace {
+
+constexpr int kOutlineSamples = 1440;
+constexpr std::size_t kPolygonPoints = 72;
+
+} // namespace
 
 std::vector<Point2> WallFoci(const WallSpec& wall) {
     const double c = std::sqrt(std::max(0.0, wall.a * wall.a - wall.b * wall.b));
@@ -20,6 +30,55 @@ std::vector<Point2> WallFoci(const WallSpec& wall) {
     default:
         return {};
     }
+}
+
+std::vector<Point2> WallOutline(const WallSpec& wall) {
+    if (wall.shape == WallShape::Polygon) {
+        return wall.points;
+    }
+    std::vector<Point2> points;
+    if (!(wall.a > 0) || !(wall.b > 0) || !std::isfinite(wall.a) || !std::isfinite(wall.b)) {
+        return points;
+    }
+    std::unique_ptr<Wall> shape;
+    if (wall.shape != WallShape::Ellipse) {
+        shape = MakeWall(wall);
+    }
+    for (int i = 0; i < kOutlineSamples; ++i) {
+        const double t = 2 * std::numbers::pi * i / kOutlineSamples;
+        if (!shape) {
+            points.push_back({wall.a * std::cos(t), wall.b * std::sin(t)});
+        } else {
+            const double d = shape->Exit(0, 0, std::cos(t), std::sin(t));
+            points.push_back({d * std::cos(t), d * std::sin(t)});
+        }
+    }
+    return points;
+}
+
+void SetWallShape(Scene& scene, WallShape shape) {
+    WallSpec& wall = scene.wall;
+    if (shape == wall.shape) {
+        return;
+    }
+    if (shape == WallShape::Polygon) {
+        const std::vector<Point2> outline = WallOutline(wall);
+        const std::size_t step = std::max<std::size_t>(1, outline.size() / kPolygonPoints);
+        wall.points.clear();
+        for (std::size_t i = 0; i < outline.size(); i += step) {
+            wall.points.push_back(outline[i]);
+        }
+    } else if (wall.shape == WallShape::Polygon) {
+        double x = 0;
+        double y = 0;
+        for (const Point2& p : wall.points) {
+            x = std::max(x, std::fabs(p.x));
+            y = std::max(y, std::fabs(p.y));
+        }
+        wall.a = std::max(x, y);
+        wall.b = std::min(x, y);
+    }
+    wall.shape = shape;
 }
 
 Point2 SnapToFoci(const WallSpec& wall, Point2 p, double reach) {

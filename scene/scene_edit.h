@@ -17,6 +17,14 @@
 /// polygon.
 std::vector<Point2> WallFoci(const WallSpec& wall);
 
+/// The wall's outline: a polygon's own vertices; an ellipse at equal parameter steps; any other
+/// shape where rays from the origin leave it (1440 points); none for a wall of bad sizes.
+std::vector<Point2> WallOutline(const WallSpec& wall);
+
+/// Gives the scene's wall the shape `shape`: a polygon follows the outline as it is (72
+/// points); a conic from a polygon takes its extent (a the larger half-size, b the smaller).
+void SetWallShape(Scene& scene, WallShape shape);
+
 /// `p`, or the focus of `wall` nearest to it when that lies within `reach`.
 Point2 SnapToFoci(const WallSpec& wall, Point2 p, double reach);
 

@@ -89,6 +89,21 @@ TEST(SceneEditTest, ProblemsGoBesideTheFieldsTheyName) {
     EXPECT_TRUE(ProblemsAt({{ProblemKind::Range, "rod 12 overlaps lamp 0"}}, "rods.1.x").empty());
 }
 
+TEST(SceneEditTest, ChangingTheWallsShapeKeepsItsSize) {
+    Scene s = DefaultScene();
+    SetWallShape(s, WallShape::Polygon);
+    ASSERT_EQ(s.wall.shape, WallShape::Polygon);
+    EXPECT_EQ(s.wall.points.size(), 72u);
+    EXPECT_TRUE(ValidateScene(s).empty());
+    for (const Point2& p : s.wall.points) { // on the ellipse it was
+        EXPECT_NEAR(p.x * p.x / (kA * kA) + p.y * p.y / (kB * kB), 1, 1e-12);
+    }
+    SetWallShape(s, WallShape::Oval);
+    EXPECT_DOUBLE_EQ(s.wall.a, kA);
+    EXPECT_DOUBLE_EQ(s.wall.b, kB);
+    EXPECT_TRUE(ValidateScene(s).empty());
+}
+
 struct CsvCase {
     const char* name;
     const char* text;
