@@ -59,8 +59,9 @@ class PathWatch {
         Frame& top = frames_.back();
         if (!top.keys.insert(key).second) {
             const std::string where = top.path.empty() ? "" : top.path + ": ";
-            problems_.push_back(
-                {ProblemKind::Input, where + "key \"" + key + "\" is given more than once"});
+            problems_.push_back({ProblemKind::Input,
+                                 ShownText(where + "key \"" + key + "\" is given more than once",
+                                           std::string_view::npos)});
         }
         top.key = key;
     }
@@ -116,7 +117,9 @@ std::optional<Json> ParseJsonDocument(std::string_view text, Problems& problems)
     try {
         return Json::parse(text.begin(), text.end(), std::ref(watch));
     } catch (const Json::exception& error) {
-        problems.push_back({ProblemKind::Input, ParseMessage(error, watch.Here())});
+        // the parser's excerpt of the text may end inside a character
+        problems.push_back({ProblemKind::Input,
+                            ShownText(ParseMessage(error, watch.Here()), std::string_view::npos)});
         return std::nullopt;
     }
 }

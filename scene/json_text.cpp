@@ -84,3 +84,29 @@ std::size_t NestingDepth(std::string_view text) {
     }
     return deepest;
 }
+
+std::string ShownText(std::string_view text, std::size_t longest) {
+    bool cut = false;
+    if (text.size() > longest) {
+        std::size_t end = longest;
+        while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end]))) {
+            --end; // not inside a character
+        }
+        text = text.substr(0, end);
+        cut = true;
+    }
+    const bool utf8 = !FirstNonUtf8Byte(text).has_value();
+    std::string out;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8)) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return cut ? out + "..." : out;
+}

@@ -1,5 +1,6 @@
 #include "scene/scene_read.h"
 
+#include "scene/json_text.h"
 #include "scene/scene_file.h"
 #include "scene/scene_keys.h"
 #include "scene/scene_names.h"
@@ -22,8 +23,9 @@ class Reader {
     Reader(Problems& problems, std::filesystem::path base)
         : problems_(problems), base_(std::move(base)) {}
 
-    void Refuse(std::string message) {
-        problems_.push_back({ProblemKind::Input, std::move(message)});
+    /// A problem of the input; names and keys it quotes are shown on one line.
+    void Refuse(const std::string& message) {
+        problems_.push_back({ProblemKind::Input, ShownText(message, std::string_view::npos)});
     }
 
     bool Read(const Json& value, const std::string& path, double& out) {

@@ -1,5 +1,7 @@
 #include "scene/spectral_csv.h"
 
+#include "scene/json_text.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -53,7 +55,10 @@ std::optional<SpectralTable> ParseSpectralCsv(std::string_view text, const std::
                                               SpectralUse use, Problems& problems) {
     const std::size_t before = problems.size();
     const auto refuse = [&](int line, const std::string& why) {
-        problems.push_back({ProblemKind::Input, name + (line > 0 ? ", line " + std::to_string(line) : "") + ": " + why});
+        problems.push_back(
+            {ProblemKind::Input,
+             ShownText(name + (line > 0 ? ", line " + std::to_string(line) : "") + ": " + why,
+                       std::string_view::npos)});
     };
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3); // a byte-order mark
@@ -87,7 +92,7 @@ std::optional<SpectralTable> ParseSpectralCsv(std::string_view text, const std::
             if (fields.size() != 2 || fields[0] != "wavelength_nm" || !named ||
                 !ColumnFits(*named, use)) {
                 refuse(lineNumber, "the header must be wavelength_nm,<column> with the column " +
-                                       ColumnChoices(use) + " (it is \"" + std::string(line) + "\")");
+                                       ColumnChoices(use) + " (it is \"" + ShownText(line) + "\")");
                 return std::nullopt;
             }
             table.column = *named;
@@ -105,26 +110,30 @@ std::optional<SpectralTable> ParseSpectralCsv(std::string_view text, const std::
         const std::optional<double> value = Number(fields[1]);
         if (!nm || !std::isfinite(*nm) || !(*nm > 0)) {
             refuse(lineNumber, "the wavelength must be a finite number greater than 0 (it is \"" +
-                                   std::string(fields[0]) + "\")");
+                                   ShownText(fields[0]) + "\")");
             continue;
         }
         if (!value || !std::isfinite(*value)) {
-            refuse(lineNumber, "the value must be a finite number (it is \"" +
-                                   std::string(fields[1]) + "\")");
+            refuse(lineNumber,
+                   "the value must be a finite number (it is \"" + ShownText(fields[1]) + "\")");
             continue;
         }
         if (*value < 0) {
-            refuse(lineNumber, "the value must not be negative (it is " + std::string(fields[1]) + ")");
+            refuse(lineNumber,
+                   "the value must not be negative (it is " + ShownText(fields[1]) + ")");
             continue;
         }
         if (table.column == SpectralColumn::Reflectance && *value > 1) {
-            refuse(lineNumber, "a reflectance must be at most 1 (it is " + std::string(fields[1]) + ")");
+            refuse(lineNumber,
+                   "a reflectance must be at most 1 (it is " + ShownText(fields[1]) + ")");
             continue;
         }
         if (!table.wavelengthNm.empty() && !(*nm > table.wavelengthNm.back())) {
-            refuse(lineNumber, std::string("the wavelengths must increase from row to row (") +
-                                   std::string(fields[0]) +
-                                   (*nm == table.wavelengthNm.back() ? " is repeated)" : " comes after a longer one)"));
+            refuse(lineNumber,
+                   std::string("the wavelengths must increase from row to row (") +
+                       ShownText(fields[0]) +
+                       (*nm == table.wavelengthNm.back() ? " is repeated)"
+                                                         : " comes after a longer one)"));
             continue;
         }
         table.wavelengthNm.push_back(*nm);
@@ -144,7 +153,9 @@ std::optional<SpectralTable> ParseSpectralCsv(std::string_view text, const std::
 std::optional<SpectralTable> ReadSpectralCsv(const std::string& path, SpectralUse use,
                                              Problems& problems) {
     const auto refuse = [&](const std::string& why) {
-        problems.push_back({ProblemKind::Input, "cannot read the table \"" + path + "\": " + why});
+        problems.push_back(
+            {ProblemKind::Input,
+             "cannot read the table \"" + ShownText(path, std::string_view::npos) + "\": " + why});
         return std::nullopt;
     };
     std::error_code error;

@@ -1,6 +1,7 @@
 #include "scene/validate_spectra.h"
 
 #include "numbers/text_number.h"
+#include "scene/json_text.h"
 #include "scene/scene_keys.h"
 
 #include <algorithm>
@@ -229,8 +230,8 @@ Problems SpectralProblems(const Scene& scene) {
                 for (const std::string& name : BuiltInMaterialNames()) {
                     names += (names.empty() ? "" : ", ") + name;
                 }
-                refuse(JoinPath(where, kMaterialKey) + ": unknown material \"" + t.material +
-                       "\" (the built-in ones are " + names + ")");
+                refuse(JoinPath(where, kMaterialKey) + ": unknown material \"" +
+                       ShownText(t.material) + "\" (the built-in ones are " + names + ")");
             } else {
                 material = Overlaid(*named, t.constants);
             }

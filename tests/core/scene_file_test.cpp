@@ -1,6 +1,7 @@
 // The scene file: reading, writing, refusals of input that is not a scene, whole-or-nothing
 // files, and the numbers by path that share the file's keys.
 
+#include "scene/json_text.h"
 #include "scene/scene_file.h"
 #include "scene/scene_paths.h"
 
@@ -348,6 +349,18 @@ const InputCase kInputCases[] = {
      With("/tubes/0", R"({"around": "rod", "body": 0, "inner": 3, "outer": 3.5,
                          "fill_index": 1.33})"),
      {"tubes.0: missing key \"glass_index\""}},
+    // names and keys with control characters are quoted on one line
+    {"UnknownNameWithANewline",
+     With("/lamps/0/emission", R"("ellipse\n")"),
+     {"lamps.0.emission: unknown emission \"ellipse\\x0A\""}},
+    {"UnknownKeyWithACarriageReturn",
+     With("/lamps/0/col\rour", "1"),
+     {"lamps.0: unknown key \"col\\x0Dour\""}},
+    // the parser's excerpt stops inside a two-byte character: shown as bytes, still UTF-8
+    {"NotJsonInsideACharacter",
+     R"({"version": 1, "height": 2.5,)"
+     "\xC3\xA9}",
+     {"the scene is not JSON: line 1, column 30"}},
     // every problem, not only the first
     {"TwoProblems",
      With("/lamps/0", R"({"x": 5, "y": 0, "radius": "2", "colour": 1})"),
@@ -370,6 +383,9 @@ TEST_P(InputRefusalTest, RefusesWithEveryProblemNamed) {
     for (std::size_t i = 0; i < c.fragments.size(); ++i) {
         EXPECT_NE(reading.problems[i].message.find(c.fragments[i]), std::string::npos)
             << "expected \"" << c.fragments[i] << "\" in: " << reading.problems[i].message;
+        EXPECT_EQ(reading.problems[i].message.find_first_of("\r\n"), std::string::npos);
+        EXPECT_FALSE(FirstNonUtf8Byte(reading.problems[i].message).has_value())
+            << reading.problems[i].message;
     }
 }
 

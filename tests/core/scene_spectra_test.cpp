@@ -4,6 +4,7 @@
 #include "analysis/analysis.h"
 #include "analysis/classic_scene.h"
 #include "analysis/lamp_spectrum.h"
+#include "scene/json_text.h"
 #include "scene/scene_file.h"
 #include "scene/spectral_csv.h"
 #include "tests/support/cavities.h"
@@ -43,6 +44,10 @@ TEST_P(BadTableTest, IsRefusedNamingFileAndLine) {
     EXPECT_EQ(problems[0].kind, ProblemKind::Input);
     EXPECT_NE(problems[0].message.find("lamp.csv"), std::string::npos) << problems[0].message;
     EXPECT_NE(problems[0].message.find(c.expected), std::string::npos) << problems[0].message;
+    for (const Problem& p : problems) { // whatever the file held, each message is a line of UTF-8
+        EXPECT_EQ(p.message.find_first_of("\r\n"), std::string::npos) << p.message;
+        EXPECT_FALSE(FirstNonUtf8Byte(p.message).has_value()) << p.message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                  SpectralUse::Reflectance, "at most 1"},
         BadTable{"NoRows", "wavelength_nm,alpha_per_m\n", SpectralUse::Absorption, "no rows"},
         BadTable{"ThreeFields", "wavelength_nm,alpha_per_m\n500,1,2\n", SpectralUse::Absorption,
-                 "line 2: a row must be two numbers"}),
+                 "line 2: a row must be two numbers"},
+        // lines ended by a lone CR are one line; the message shows the CRs, not breaks
+        BadTable{"CarriageReturnsOnly", "wavelength_nm,reflectance\r500,0.5\r600,0.6\r",
+                 SpectralUse::Reflectance, "(it is \"wavelength_nm,reflectance\\x0D500,"},
+        // bytes that are not UTF-8 are shown as \xNN
+        BadTable{"NotUtf8", "wavelength_nm,reflectance\n500,0.5\xE9\n", SpectralUse::Reflectance,
+                 "line 2: the value must be a finite number (it is \"0.5\\xE9\")"},
+        // a long line is cut at a character's start
+        BadTable{"LongHeader", "wavelength_nm,reflectance" + std::string(100, 'x') + "\n500,1\n",
+                 SpectralUse::Reflectance, "xxx...\")"}),
     [](const testing::TestParamInfo<BadTable>& info) { return info.param.name; });
 
 TEST(SpectralTableTest, InterpolatesLinearlyAndKeepsRowsExact) {
