@@ -2,8 +2,10 @@
 // a black rod, its wall as a polygon of 4,096 facets, a double ellipse with two lamps, the
 // rod in a water-filled flow tube, a fully diffuse wall, the default scene on 2 threads, and a
 // dielectric rod grey and with spectra (a greybody lamp, absorption and reflectance tables).
-// items_per_second is rays per second.
+// items_per_second is rays per second. Also the check that a polygon wall is simple, on a wall
+// of 100,000 vertices, with and without one vertex far from the others.
 #include "analysis/analysis.h"
+#include "scene/polygon_check.h"
 #include "tests/support/scenes.h"
 
 #include <benchmark/benchmark.h>
@@ -105,5 +107,31 @@ BENCHMARK(BM_Scene)
     ->DenseRange(kDefault, kSpectral)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// FirstCrossing on an ellipse of 100,000 vertices; with `far`, one vertex a million times as
+// far out (a typing slip), which must not put the other vertices into one cell of its grid.
+void BM_PolygonCheck(benchmark::State& state) {
+    const bool far = state.range(0) != 0;
+    constexpr int kVertices = 100'000;
+    std::vector<Point2> points;
+    for (int k = 0; k < kVertices; ++k) {
+        const double t = 2 * std::numbers::pi * k / kVertices;
+        points.push_back({kA * std::cos(t), kB * std::sin(t)});
+    }
+    if (far) {
+        points[kVertices / 4] = {points[kVertices / 4].x * 1e6, points[kVertices / 4].y * 1e6};
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FirstCrossing(points));
+    }
+    state.SetLabel(far ? "one vertex far out" : "an ellipse");
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+BENCHMARK(BM_PolygonCheck)
+    ->Name("FirstCrossing")
+    ->ArgName("far")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,24 +39,35 @@ bool FoldsBack(Point2 previous, Point2 shared, Point2 next) {
     return Turn(previous, shared, next) == 0 && dot > 0;
 }
 
-/// Maps coordinates to the cells of `count` columns (or rows) over [low, high].
+/// Maps coordinates to the cells of `count` columns (or rows) over [low, high]. The cells'
+/// starts are quantiles of the vertices' coordinates, so that each holds about as many vertices
+/// however they bunch: a vertex far from the rest cannot put all the others into one cell.
 struct Axis {
     double low = 0;
     double high = 0;
     std::size_t count = 1;
+    std::vector<double> starts; ///< of cells 1 .. count - 1, ascending
 
+    /// The cells' starts at the quantiles of `values` (any order).
+    void Divide(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        starts.clear();
+        for (std::size_t cell = 1; cell < count; ++cell) {
+            starts.push_back(values[cell * values.size() / count]);
+        }
+    }
     std::size_t Cell(double value) const {
         if (count == 1) {
             return 0;
         }
-        const double at = (value - low) / (high - low) * static_cast<double>(count);
-        return std::min(count - 1, static_cast<std::size_t>(std::max(0.0, at)));
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), value) -
+                                        starts.begin());
     }
-    /// Where cell `cell` starts.
+    /// Where cell `cell` starts (`count`: where the last ends).
     double Start(std::size_t cell) const {
-        return low + (high - low) * (static_cast<double>(cell) / static_cast<double>(count));
+        return cell == 0 ? low : cell >= count ? high : starts[cell - 1];
     }
-    /// A small fraction of a cell's width: farther than rounding can move a coordinate.
+    /// A small fraction of a cell's mean width: farther than rounding can move a coordinate.
     double Margin() const { return (high - low) / static_cast<double>(count) * 0x1p-20; }
 };
 
@@ -115,10 +127,13 @@ std::optional<Pair> FirstCrossing(const std::vector<Point2>& points) {
         }
     }
 
-    // A uniform grid of about n cells over the polygon's bounds. Each edge goes into the cells
-    // it passes through; only edges that share a cell are tested, each pair once.
-    Axis xs{points[0].x, points[0].x};
-    Axis ys{points[0].y, points[0].y};
+    // A grid of about n cells over the polygon's bounds, its columns and rows at quantiles. Each
+    // edge goes into the cells it passes through; only edges that share a cell are tested, each
+    // pair once.
+    Axis xs;
+    Axis ys;
+    xs.low = xs.high = points[0].x;
+    ys.low = ys.high = points[0].y;
     for (const Point2& p : points) {
         xs.low = std::min(xs.low, p.x);
         xs.high = std::max(xs.high, p.x);
@@ -128,6 +143,13 @@ std::optional<Pair> FirstCrossing(const std::vector<Point2>& points) {
     const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
     xs.count = xs.high > xs.low ? side : 1;
     ys.count = ys.high > ys.low ? side : 1;
+    std::vector<double> coordinates(n);
+    std::transform(points.begin(), points.end(), coordinates.begin(),
+                   [](const Point2& p) { return p.x; });
+    xs.Divide(coordinates);
+    std::transform(points.begin(), points.end(), coordinates.begin(),
+                   [](const Point2& p) { return p.y; });
+    ys.Divide(std::move(coordinates));
     const std::size_t cells = xs.count * ys.count;
 
     // Each edge's cells, then each cell's edges (in order of edge), as offsets into one array.

@@ -452,4 +452,21 @@ TEST(PolygonCheckTest, TheGridFindsWhatEveryPairFinds) {
     }
 }
 
+// A vertex far from the rest, as a typing slip makes it: the grid's cells still divide the
+// others (its columns and rows at the vertices' quantiles, not spread evenly over the bounds),
+// and it finds what every pair finds, crossed or not.
+TEST(PolygonCheckTest, AFarVertexLeavesTheGridAsGood) {
+    for (const double far : {1e3, 1e6, 1e12}) {
+        for (const bool crossed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << far << (crossed ? " crossed" : ""));
+            std::vector<Point2> points = Regular(600);
+            points[100] = {points[100].x * far, points[100].y * far};
+            if (crossed) {
+                std::swap(points[200], points[400]);
+            }
+            EXPECT_EQ(FirstCrossing(points), FirstCrossingByEveryPair(points));
+        }
+    }
+}
+
 } // namespace

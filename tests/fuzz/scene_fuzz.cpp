@@ -426,8 +426,8 @@ class Case {
         if (!raw.empty() && !rawAt.empty()) {
             try {
                 text = WithRaw(j, rawAt, raw);
-            } catch (const Json::exception&) {
-                text = j.dump();
+            } catch (const Json::exception&) { // the place is gone: no raw value
+                text = j.dump(-1, ' ', false, Json::error_handler_t::ignore);
             }
         } else {
             text = j.dump(Chance(0.5) ? -1 : 2, ' ', false, Json::error_handler_t::ignore);
