@@ -56,8 +56,8 @@ SpectrumBins BinsOf(const Scene& scene) {
 }
 
 // Traces the `rays` rays of block `block`, each from its own stream (seed, ray index).
-TallySums TraceBlock(const TracedScene& scene, std::uint64_t seed, long long block,
-                     long long rays, std::span<RodDeposits> deposits, const SpectrumBins& bins) {
+TallySums TraceBlock(const TracedScene& scene, std::uint64_t seed, long long block, long long rays,
+                     std::span<RodDeposits> deposits, const SpectrumBins& bins) {
     TallySums sums(scene.layout.Size());
     RayOutcome ray;
     const long long first = block * kBlockRays;
@@ -70,9 +70,8 @@ TallySums TraceBlock(const TracedScene& scene, std::uint64_t seed, long long blo
         RandomStream random(seed, index);
         WalkRay(scene, random, ray, deposits, nullptr, colour);
         for (int r = 0; r < scene.layout.heats; ++r) {
-            ray.Add(scene.layout.Heat(r),
-                    ray.part[static_cast<std::size_t>(scene.layout.Rod(r))] *
-                        HeatShareAt(scene, r, colour.nm));
+            ray.Add(scene.layout.Heat(r), ray.part[static_cast<std::size_t>(scene.layout.Rod(r))] *
+                                              HeatShareAt(scene, r, colour.nm));
         }
         sums.Add(ray);
         if (scene.spectral) {
@@ -92,9 +91,10 @@ void PossibleFates(const Scene& scene, bool possible[kFates]) {
     for (const TubeSpec& t : scene.tubes) {
         tubes = tubes || t.glassAbsorption > 0 || t.fillAbsorption > 0;
     }
-    possible[kTubes] = tubes || std::any_of(scene.tubes.begin(), scene.tubes.end(), [](const TubeSpec& t) {
-        return t.glassAbsorption.table || t.fillAbsorption.table;
-    });
+    possible[kTubes] =
+        tubes || std::any_of(scene.tubes.begin(), scene.tubes.end(), [](const TubeSpec& t) {
+            return t.glassAbsorption.table || t.fillAbsorption.table;
+        });
     possible[kEscaped] = scene.apertureX.has_value();
     possible[kLimit] = true;
 }
@@ -150,7 +150,12 @@ void RodThermals(const TracedScene& scene, const TallySums& total, AnalysisResul
         load.coolantC = wanted->coolantC;
         load.filmWPerCm2K = wanted->filmWPerCm2K;
         if (load.heatW > 0) {
-            result.thermal[r] = SolveRodThermal(load);
+            try {
+                result.thermal[r] = SolveRodThermal(load);
+            } catch (const ProblemError&) {
+                // heat too small for its rings to hold a number (a heat fraction of 1e-300, say):
+                // the rod's lens is not known, and the rest of the run stands
+            }
         }
     }
 }

@@ -114,6 +114,9 @@ int RunDesigner(const std::vector<std::string>& args) {
         } catch (const ProblemError& e) {
             std::fprintf(stderr, "orvane: %s\n", e.what());
             return e.ExitStatus();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "orvane: %s\n", e.what());
+            return 1;
         }
         std::string error;
         if (a.report) {

@@ -28,6 +28,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMostRecent = 8;
@@ -320,9 +322,11 @@ bool DesignerWindow::EditNumber(const std::string& path, const QString& text) {
     Scene s = scene_;
     std::string problem;
     double* number = SceneNumber(s, path, problem);
-    if (!number || !value) {
-        tree_->ShowFieldProblem(path, number ? QStringLiteral("\"%1\" is not a number").arg(text)
-                                             : QString::fromStdString(problem));
+    if (!number || !value || !std::isfinite(*value)) {
+        tree_->ShowFieldProblem(path,
+                                !number ? QString::fromStdString(problem)
+                                : value ? QStringLiteral("\"%1\" is not a finite number").arg(text)
+                                        : QStringLiteral("\"%1\" is not a number").arg(text));
         return false;
     }
     if (*number == *value) {
@@ -415,7 +419,12 @@ bool DesignerWindow::ExportReport(const QString& path) {
     }
     DesignReport report;
     report.scene = scene_;
-    report.result = final_ ? *final_ : AnalyseScene(scene_, settings_.options);
+    try {
+        report.result = final_ ? *final_ : AnalyseScene(scene_, settings_.options);
+    } catch (const std::exception& e) {
+        Say(QStringLiteral("Cannot report: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
     report.source =
         path_.isEmpty() ? std::string("the designer's scene (unsaved)") : path_.toStdString();
     report.version = Version();

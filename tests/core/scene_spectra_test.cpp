@@ -102,12 +102,12 @@ TEST(SpectralTableTest, ShippedTablesRead) {
         }
         ++tables;
         SCOPED_TRACE(entry.path().string());
-        const bool reflectance = entry.path().filename().string().find("reflectance") !=
-                                 std::string::npos;
+        const bool reflectance =
+            entry.path().filename().string().find("reflectance") != std::string::npos;
         Problems problems;
         const auto table = ReadSpectralCsv(
-            entry.path().string(),
-            reflectance ? SpectralUse::Reflectance : SpectralUse::Absorption, problems);
+            entry.path().string(), reflectance ? SpectralUse::Reflectance : SpectralUse::Absorption,
+            problems);
         EXPECT_TRUE(table) << JoinedMessages(problems);
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -196,9 +196,9 @@ TEST(SpectralRunTest, TwoLinesGiveThePowerWeightedMixOfGreyRuns) {
     const AnalysisResult mixed =
         AnalyseScene(LineScene({750, 880}, {1, 3}, {0.4, 0.02}), RunOf(400'000, 13));
     const double expected = 0.25 * strong.fractions.rod.value + 0.75 * weak.fractions.rod.value;
-    const double error = std::hypot(StandardError(mixed.fractions.rod),
-                                    0.25 * StandardError(strong.fractions.rod),
-                                    0.75 * StandardError(weak.fractions.rod));
+    const double error =
+        std::hypot(StandardError(mixed.fractions.rod), 0.25 * StandardError(strong.fractions.rod),
+                   0.75 * StandardError(weak.fractions.rod));
     EXPECT_NEAR(mixed.fractions.rod.value, expected, 4 * error);
     // the absorbed spectrum holds the rod's whole absorption
     double absorbed = 0;
@@ -239,6 +239,16 @@ TEST(SpectralRunTest, HeatAndTheThermalLensFollowTheAbsorbedWatts) {
     s.rods[0].thermal = thermal;
     const AnalysisResult fixed = AnalyseScene(s, RunOf(100'000));
     ASSERT_TRUE(fixed.thermal[0]);
+
+    // a heat fraction too small for the rings to hold a number (found by the designer's fuzz
+    // driver, which ended the program here): the run stands, without a lens
+    RodThermalSpec faint = thermal;
+    faint.heatFraction = 1e-300;
+    Scene tiny = s;
+    tiny.rods[0].thermal = faint;
+    const AnalysisResult none = AnalyseScene(tiny, RunOf(20'000));
+    EXPECT_GT(none.power->rodsHeatW[0].value, 0);
+    EXPECT_FALSE(none.thermal[0]);
     EXPECT_NEAR(fixed.power->rodsHeatW[0].value, 0.3 * fixed.power->rodsW[0].value, 1e-9);
     // about uniform heat: Delta T near P / (4 pi K L), K = 0.14 W/(cm K), L = 2.3 cm
     const double uniform = fixed.power->rodsHeatW[0].value / (4 * M_PI * 0.14 * 2.3);
@@ -288,11 +298,10 @@ class SpectralSceneFileTest : public testing::Test {
 };
 
 TEST_F(SpectralSceneFileTest, TablesAreReadBesideTheSceneAndWrittenBack) {
-    Write("scene.json",
-          Scene(R"(, "spectrum": {"greybody": {"temperature": 9000, "emissivity": 0.8,
+    Write("scene.json", Scene(R"(, "spectrum": {"greybody": {"temperature": 9000, "emissivity": 0.8,
                   "from": 400, "to": 1100}}, "transmission": "kirchhoff",
                   "electrical_power": 1500, "radiative_efficiency": 0.55)",
-                R"({"table": "alpha.csv"})"));
+                              R"({"table": "alpha.csv"})"));
     const SceneReading reading = ReadSceneFile((folder_ / "scene.json").string());
     ASSERT_TRUE(reading.scene) << JoinedMessages(reading.problems);
     const auto& table = reading.scene->rods[0].absorption.table;

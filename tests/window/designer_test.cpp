@@ -85,6 +85,13 @@ void DesignerTest::editsShowTheirProblemsBesideTheFields() {
     QCOMPARE(w->CurrentScene(), before);
     QCOMPARE(w->Edits().count(), 0);
     QVERIFY(w->Tree().ItemAt("wall.b")->text(SceneTree::kProblemColumn).contains("not a number"));
+    // nor one that is not finite (found by the designer's fuzz driver: a NaN taken into the
+    // scene made it unequal to itself, and its edits could not be told apart)
+    for (const char* text : {"nan", "inf", "-inf", "1e999"}) {
+        QVERIFY2(!w->EditNumber("wall.b", QLatin1String(text)), text);
+        QVERIFY(w->Tree().ItemAt("wall.b")->text(SceneTree::kProblemColumn).contains("number"));
+    }
+    QCOMPARE(w->CurrentScene(), before);
     // a rod moved through the wall: the scene takes it, the problem shows beside the rod's x
     QVERIFY(w->EditNumber("rods.0.x", QStringLiteral("-30")));
     QCOMPARE(w->CurrentScene().rods[0].x, -30.0);
