@@ -47,7 +47,12 @@ using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 /// Seconds one case may take before it is a finding.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// the sanitizers make a trace of a 100,000-vertex wall several times slower
+constexpr double kCaseSeconds = 40;
+#else
 constexpr double kCaseSeconds = 5;
+#endif
 /// Seconds after which the watchdog ends a case that does not return.
 constexpr double kHangSeconds = 60;
 
