@@ -122,7 +122,14 @@ DesignerWindow::DesignerWindow(const Scene& scene, const QString& path, QWidget*
     UpdateTitle();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow() {
+    // the parts go after this window's own destructor has run: none may call back into it then
+    // (the undo stack, cleared as it goes, tells that it is clean)
+    for (QObject* part : std::initializer_list<QObject*>{edits_, worker_, tree_, view_, cancel_}) {
+        part->disconnect(this);
+    }
+    worker_->Cancel();
+}
 
 void DesignerWindow::BuildMenus() {
     const auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys,

@@ -44,6 +44,12 @@ std::unique_ptr<DesignerWindow> SmallDesigner(const Scene& scene, const QString&
 // Runs `program` with `args`; its exit status and stdout.
 std::pair<int, QString> Run(const QString& program, const QStringList& args) {
     QProcess process;
+    // LeakSanitizer's own tracer can crash at the end of a report with Qt Charts' pictures in
+    // it (it stops the world while fontconfig's and Qt's threads end); the leak check of the
+    // designer's objects is the test's own process
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
     process.start(program, args);
     if (!process.waitForFinished(300000)) {
         process.kill();
