@@ -118,23 +118,6 @@ QJsonArray NumbersJson(const std::vector<double>& values) {
     return array;
 }
 
-template <typename Design> int Broken(const std::vector<Design>& designs) {
-    int broken = 0;
-    for (const Design& d : designs) {
-        broken += d.broken.empty() ? 0 : 1;
-    }
-    return broken;
-}
-
-template <typename Design>
-std::vector<std::optional<double>> Figures(const std::vector<Design>& designs) {
-    std::vector<std::optional<double>> figures;
-    for (const Design& d : designs) {
-        figures.push_back(d.broken.empty() ? std::optional(d.figure.value) : std::nullopt);
-    }
-    return figures;
-}
-
 // Writes every file of --out; false, having said why on `err`, when one cannot be written.
 bool WriteOutputs(const std::string& folder, const Scene& freeScene, const Scene& ellipseScene,
                   const std::vector<NamedHistory>& histories, const std::string& goal,
@@ -220,7 +203,7 @@ void PrintJson(std::ostream& out, const WallComparisonSettings& s, const WallCom
                                 {"figure", estimate(e.figure)},
                                 {"rod", estimate(e.rod)},
                                 {"designs", static_cast<int>(c.ellipses.evaluated.size())},
-                                {"broken", Broken(c.ellipses.evaluated)},
+                                {"broken", CountBroken(c.ellipses.evaluated)},
                                 {"seconds", c.ellipses.seconds}}},
         {"free_form", QJsonObject{{"centre", QJsonArray{w.curve.centre.x, w.curve.centre.y}},
                                   {"cosines", NumbersJson(w.curve.cosines)},
@@ -230,7 +213,7 @@ void PrintJson(std::ostream& out, const WallComparisonSettings& s, const WallCom
                                   {"figure", estimate(w.figure)},
                                   {"rod", estimate(w.rod)},
                                   {"designs", static_cast<int>(c.walls.evaluated.size())},
-                                  {"broken", Broken(c.walls.evaluated)},
+                                  {"broken", CountBroken(c.walls.evaluated)},
                                   {"seconds", c.walls.seconds}}},
         {"gain", estimate(c.gain)},
         {"files", files}};
@@ -265,9 +248,9 @@ void PrintText(std::ostream& out, const WallComparisonSettings& s, const WallCom
         << "  " << goal.name << " = " << Figure(w.figure) << fresh << "gain = " << Figure(c.gain)
         << '\n'
         << "designs = ellipse " << c.ellipses.evaluated.size() << " ("
-        << Broken(c.ellipses.evaluated) << " broke the rules) in " << Seconds(c.ellipses.seconds)
-        << "; free form " << c.walls.evaluated.size() << " (" << Broken(c.walls.evaluated)
-        << ") in " << Seconds(c.walls.seconds) << '\n';
+        << CountBroken(c.ellipses.evaluated) << " broke the rules) in "
+        << Seconds(c.ellipses.seconds) << "; free form " << c.walls.evaluated.size() << " ("
+        << CountBroken(c.walls.evaluated) << ") in " << Seconds(c.walls.seconds) << '\n';
     if (c.stopped) {
         out << "incomplete: stopped by " << (Interrupted() ? "Ctrl-C" : "--seconds") << '\n';
     }
@@ -514,8 +497,8 @@ int RunWallCommand(const WallArgs& args, std::ostream& out, std::ostream& err) {
     bool wrote = true;
     if (args.outDir) {
         const std::vector<NamedHistory> histories = {
-            {"ellipse", SearchHistory(Figures(c.ellipses.evaluated), goal.maximise)},
-            {"free-form", SearchHistory(Figures(c.walls.evaluated), goal.maximise)}};
+            {"ellipse", SearchHistory(DesignFigures(c.ellipses.evaluated), goal.maximise)},
+            {"free-form", SearchHistory(DesignFigures(c.walls.evaluated), goal.maximise)}};
         const std::string labels[2] = {
             "free form: " + std::string(goal.name) + " " + Figure(bestWall.figure),
             "best ellipse: " + std::string(goal.name) + " " + Figure(bestEllipse.figure)};

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -108,10 +109,13 @@ void PaintScene(QPainter& p, const SceneFrame& frame, const Scene& scene, const 
     // Step: the traced rays, faint, under the bodies
     if (style.rays) {
         p.setPen(QPen(QColor(40, 150, 60, 70), 1));
+        QPolygonF line;
         for (const std::vector<Point2>& path : *style.rays) {
-            for (std::size_t i = 1; i < path.size(); ++i) {
-                p.drawLine(frame.At(path[i - 1].x, path[i - 1].y), frame.At(path[i].x, path[i].y));
+            line.clear();
+            for (const Point2& point : path) {
+                line << frame.At(point.x, point.y);
             }
+            p.drawPolyline(line);
         }
     }
 

@@ -120,6 +120,25 @@ struct EllipseSearchResult {
     double seconds = 0;
 };
 
+/// How many of `designs` broke the rules.
+template <typename Design> int CountBroken(const std::vector<Design>& designs) {
+    int broken = 0;
+    for (const Design& d : designs) {
+        broken += d.broken.empty() ? 0 : 1;
+    }
+    return broken;
+}
+
+/// The goal's figure of each of `designs` in order; nothing for a design that broke the rules.
+template <typename Design>
+std::vector<std::optional<double>> DesignFigures(const std::vector<Design>& designs) {
+    std::vector<std::optional<double>> figures;
+    for (const Design& d : designs) {
+        figures.push_back(d.broken.empty() ? std::optional(d.figure.value) : std::nullopt);
+    }
+    return figures;
+}
+
 /// The scene of `base` with the ellipse a, b as its wall and its first lamp and rod at the foci.
 Scene EllipseScene(const Scene& base, double a, double b);
 

@@ -16,10 +16,6 @@ namespace py = pybind11;
 
 namespace {
 
-py::tuple EstimateTuple(const Estimate& e) {
-    return py::make_tuple(e.value, e.halfWidth);
-}
-
 py::dict UniformityDict(const Uniformity& u) {
     py::dict d;
     d["max_over_mean"] = u.maxOverMean;

@@ -17,23 +17,10 @@ namespace py = pybind11;
 
 namespace {
 
-py::tuple EstimateTuple(const Estimate& e) {
-    return py::make_tuple(e.value, e.halfWidth);
-}
-
 py::list EstimateList(const std::vector<Estimate>& estimates) {
     py::list list;
     for (const Estimate& e : estimates) {
         list.append(EstimateTuple(e));
-    }
-    return list;
-}
-
-// [(exit status, message), ...]
-py::list ProblemList(const Problems& problems) {
-    py::list list;
-    for (const Problem& p : problems) {
-        list.append(py::make_tuple(static_cast<int>(p.kind), p.message));
     }
     return list;
 }
@@ -51,7 +38,7 @@ py::dict SceneResultDict(const AnalysisResult& r) {
     const PowerFractions& f = r.fractions;
     py::dict fractions;
     const std::pair<const char*, const Estimate*> named[] = {
-        {"rod", &f.rod},       {"lamp", &f.lamp},   {"wall", &f.wall},   {"caps", &f.caps},
+        {"rod", &f.rod},     {"lamp", &f.lamp},       {"wall", &f.wall},  {"caps", &f.caps},
         {"tubes", &f.tubes}, {"escaped", &f.escaped}, {"limit", &f.limit}};
     py::dict upper;
     for (int fate = 0; fate < kFates; ++fate) {

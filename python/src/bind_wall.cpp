@@ -2,6 +2,7 @@
 // profiles for the workshop.
 
 #include "bindings.h"
+#include "convert.h"
 #include "interrupt.h"
 
 #include "analysis/classic_scene.h"
@@ -17,32 +18,12 @@ namespace py = pybind11;
 
 namespace {
 
-py::tuple EstimateTuple(const Estimate& e) {
-    return py::make_tuple(e.value, e.halfWidth);
-}
-
 py::list PlacesList(const std::vector<Point2>& places) {
     py::list list;
     for (const Point2& p : places) {
         list.append(py::make_tuple(p.x, p.y));
     }
     return list;
-}
-
-template <typename Design> py::list FiguresList(const std::vector<Design>& designs) {
-    py::list list;
-    for (const Design& d : designs) {
-        list.append(d.broken.empty() ? py::object(py::float_(d.figure.value)) : py::none());
-    }
-    return list;
-}
-
-template <typename Design> int Broken(const std::vector<Design>& designs) {
-    int broken = 0;
-    for (const Design& d : designs) {
-        broken += d.broken.empty() ? 0 : 1;
-    }
-    return broken;
 }
 
 // The settings from the dict the Python layer checked (every key present).
@@ -89,11 +70,7 @@ py::dict CompareWallsFor(const py::object& text, const py::dict& settings) {
     } else {
         const SceneReading reading = ParseScene(text.cast<std::string>());
         if (!reading.scene) {
-            py::list problems;
-            for (const Problem& p : reading.problems) {
-                problems.append(py::make_tuple(static_cast<int>(p.kind), p.message));
-            }
-            out["problems"] = problems;
+            out["problems"] = ProblemList(reading.problems);
             return out;
         }
         s.scene = *reading.scene;
@@ -104,19 +81,18 @@ py::dict CompareWallsFor(const py::object& text, const py::dict& settings) {
         return interrupt.CancelFlag()->load();
     };
     WallComparison c;
-    std::optional<Problem> refused;
+    Problems refused;
     {
         py::gil_scoped_release release;
         try {
             c = CompareWalls(s);
         } catch (const ProblemError& e) {
-            refused = e.problems().front();
+            refused = {e.problems().front()};
         }
     }
     interrupt.RaiseIfInterrupted();
-    if (refused) {
-        out["problems"] =
-            py::make_tuple(py::make_tuple(static_cast<int>(refused->kind), refused->message));
+    if (!refused.empty()) {
+        out["problems"] = ProblemList(refused);
         return out;
     }
     const EllipseDesign& e = c.ellipses.finalists.front();
@@ -128,10 +104,10 @@ py::dict CompareWallsFor(const py::object& text, const py::dict& settings) {
     ellipse["figure"] = EstimateTuple(e.figure);
     ellipse["rod"] = EstimateTuple(e.rod);
     ellipse["designs"] = c.ellipses.evaluated.size();
-    ellipse["broken"] = Broken(c.ellipses.evaluated);
+    ellipse["broken"] = CountBroken(c.ellipses.evaluated);
     ellipse["seconds"] = c.ellipses.seconds;
     ellipse["scene"] = SceneJson(c.ellipseScene);
-    ellipse["history"] = FiguresList(c.ellipses.evaluated);
+    ellipse["history"] = py::cast(DesignFigures(c.ellipses.evaluated));
     py::dict free;
     free["centre"] = py::make_tuple(w.curve.centre.x, w.curve.centre.y);
     free["cosines"] = w.curve.cosines;
@@ -140,10 +116,10 @@ py::dict CompareWallsFor(const py::object& text, const py::dict& settings) {
     free["figure"] = EstimateTuple(w.figure);
     free["rod"] = EstimateTuple(w.rod);
     free["designs"] = c.walls.evaluated.size();
-    free["broken"] = Broken(c.walls.evaluated);
+    free["broken"] = CountBroken(c.walls.evaluated);
     free["seconds"] = c.walls.seconds;
     free["scene"] = SceneJson(c.wallScene);
-    free["history"] = FiguresList(c.walls.evaluated);
+    free["history"] = py::cast(DesignFigures(c.walls.evaluated));
     out["ellipse"] = ellipse;
     out["free_form"] = free;
     out["gain"] = EstimateTuple(c.gain);

@@ -160,3 +160,15 @@ py::array_t<double> Array(const std::vector<double>& values, std::size_t rows,
     std::copy(values.begin(), values.end(), array.mutable_data());
     return array;
 }
+
+pybind11::tuple EstimateTuple(const Estimate& e) {
+    return pybind11::make_tuple(e.value, e.halfWidth);
+}
+
+pybind11::list ProblemList(const Problems& problems) {
+    pybind11::list list;
+    for (const Problem& p : problems) {
+        list.append(pybind11::make_tuple(static_cast<int>(p.kind), p.message));
+    }
+    return list;
+}

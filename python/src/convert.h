@@ -21,6 +21,12 @@ SetupTexts SetupTextsFrom(const pybind11::dict& cavity);
 /// and for options the analysis refuses (OptionsProblem's text), TypeError for a wrong type.
 AnalysisOptions AnalysisOptionsFrom(const pybind11::dict& options);
 
+/// An estimate as the tuple (value, half_width).
+pybind11::tuple EstimateTuple(const Estimate& estimate);
+
+/// Problems as [(exit status, message), ...].
+pybind11::list ProblemList(const Problems& problems);
+
 /// The texts as a list of str.
 pybind11::list StringList(const std::vector<std::string>& texts);
 
