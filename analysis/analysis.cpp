@@ -370,22 +370,29 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
     }
 
     // Step: the figures
+    // a share of the power: each ray's shares add up to 1 only up to rounding, so a share that
+    // every ray gives wholly can round to just above 1
+    const auto share = [&total](int q) {
+        Estimate e = MeanOf(total, q);
+        e.value = std::clamp(e.value, 0.0, 1.0);
+        return e;
+    };
     PowerFractions& f = result.fractions;
-    f.rod = MeanOf(total, kRod);
-    f.lamp = MeanOf(total, kLamp);
-    f.wall = MeanOf(total, kWall);
-    f.caps = MeanOf(total, kCaps);
-    f.tubes = MeanOf(total, kTubes);
-    f.escaped = MeanOf(total, kEscaped);
-    f.limit = MeanOf(total, kLimit);
+    f.rod = share(kRod);
+    f.lamp = share(kLamp);
+    f.wall = share(kWall);
+    f.caps = share(kCaps);
+    f.tubes = share(kTubes);
+    f.escaped = share(kEscaped);
+    f.limit = share(kLimit);
     for (int i = 0; i < scene.layout.rods; ++i) {
-        result.bodies.rods.push_back(MeanOf(total, scene.layout.Rod(i)));
+        result.bodies.rods.push_back(share(scene.layout.Rod(i)));
     }
     for (int i = 0; i < scene.layout.lamps; ++i) {
-        result.bodies.lamps.push_back(MeanOf(total, scene.layout.Lamp(i)));
+        result.bodies.lamps.push_back(share(scene.layout.Lamp(i)));
     }
     for (int i = 0; i < scene.layout.tubes; ++i) {
-        result.bodies.tubes.push_back(MeanOf(total, scene.layout.Tube(i)));
+        result.bodies.tubes.push_back(share(scene.layout.Tube(i)));
     }
     for (int k = 0; k < 4; ++k) {
         result.paths[k] = MeanOf(total, kPath0 + k);

@@ -237,6 +237,14 @@ void CheckInsideWall(const WallSpec& form, const std::vector<Body>& bodies, Chec
     const std::unique_ptr<Wall> wall = MakeWall(form);
     for (const Body& body : bodies) {
         const std::string name = body.name + (body.tubeOuter ? " with its tube" : "");
+        // a body no larger than the wall's rounding could sit on the wall and count as inside
+        // (a radius that is not positive is refused with its field)
+        if (body.radius > 0 && !(body.radius > wall->Tolerance())) {
+            checks.Refuse(body.name + " is too small beside the wall to be traced: its radius " +
+                          Text(body.radius) + " is not above " + Text(wall->Tolerance()) +
+                          ", the wall's rounding at its size");
+            continue;
+        }
         if (!wall->Contains(body.x, body.y)) {
             checks.Refuse(body.name + " is outside the wall (its centre is at " + Text(body.x) +
                           ", " + Text(body.y) + ")");

@@ -31,6 +31,9 @@ class Wall {
     /// The distance from (x, y), inside, to the nearest point of the wall (0 on it, negative
     /// outside is not required: callers check Contains first).
     virtual double Clearance(double x, double y) const = 0;
+
+    /// How far outside the wall a point may lie and still count as on it (an upper bound).
+    virtual double Tolerance() const = 0;
 };
 
 /// The wall that `form` describes (a valid one: see the scene's validation).

@@ -79,3 +79,7 @@ double DoubleEllipseWall::Clearance(double x, double y) const {
     }
     return best;
 }
+
+double DoubleEllipseWall::Tolerance() const {
+    return walls::kOnWallShare * (a_ + c_);
+}

@@ -22,6 +22,8 @@ class DoubleEllipseWall final : public Wall {
     bool Contains(double x, double y) const override;
     /// The distance to the nearer of the two corners and the arcs of the union's boundary.
     double Clearance(double x, double y) const override;
+    /// The on-wall share of the wall's size.
+    double Tolerance() const override;
 
   private:
     double Side(double x) const { return x >= 0 ? c_ : -c_; }

@@ -30,3 +30,7 @@ bool EllipseWall::Contains(double x, double y) const {
 double EllipseWall::Clearance(double x, double y) const {
     return walls::NearestOnEllipse(a_, b_, x, y).distance;
 }
+
+double EllipseWall::Tolerance() const {
+    return walls::kOnWallShare * a_;
+}

@@ -18,6 +18,8 @@ class EllipseWall final : public Wall {
     bool Contains(double x, double y) const override;
     /// The distance to the nearest point of the ellipse.
     double Clearance(double x, double y) const override;
+    /// The on-wall share of the wall's size.
+    double Tolerance() const override;
 
   private:
     double a_;

@@ -45,3 +45,7 @@ double OvalWall::Clearance(double x, double y) const {
     }
     return b_ - std::sqrt(over * over + y * y);
 }
+
+double OvalWall::Tolerance() const {
+    return walls::kOnWallShare * (half_ + b_);
+}

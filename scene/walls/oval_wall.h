@@ -18,6 +18,8 @@ class OvalWall final : public Wall {
     bool Contains(double x, double y) const override;
     /// b less the distance to the core segment.
     double Clearance(double x, double y) const override;
+    /// The on-wall share of the wall's size.
+    double Tolerance() const override;
 
   private:
     double half_; // a - b: the ends' centres are (+-half_, 0)

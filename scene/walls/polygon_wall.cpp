@@ -60,3 +60,7 @@ bool PolygonWall::Contains(double x, double y) const {
 double PolygonWall::Clearance(double x, double y) const {
     return grid_.Nearest(facets_, x, y).distance;
 }
+
+double PolygonWall::Tolerance() const {
+    return walls::kOnWallShare * facets_.size;
+}

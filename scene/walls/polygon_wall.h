@@ -27,6 +27,8 @@ class PolygonWall final : public Wall {
     bool Contains(double x, double y) const override;
     /// The distance to the nearest facet.
     double Clearance(double x, double y) const override;
+    /// The on-wall share of the wall's size.
+    double Tolerance() const override;
 
   private:
     std::uint64_t serial_; // tells this wall's exits from another's

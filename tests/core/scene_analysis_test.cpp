@@ -112,8 +112,8 @@ TEST(SceneAnalysis, SymmetricBodiesTakeEqualShares) {
     ASSERT_EQ(lamps.bodies.lamps.size(), 2U);
     EXPECT_NEAR(lamps.bodies.lamps[0].value, lamps.bodies.lamps[1].value,
                 FourSigma(lamps.bodies.lamps[0], lamps.bodies.lamps[1]));
-    EXPECT_NEAR(lamps.bodies.lamps[0].value + lamps.bodies.lamps[1].value, lamps.fractions.lamp.value,
-                1e-12);
+    EXPECT_NEAR(lamps.bodies.lamps[0].value + lamps.bodies.lamps[1].value,
+                lamps.fractions.lamp.value, 1e-12);
 
     // one lamp on the axis, two equal rods placed symmetrically about it
     Scene rods = DefaultScene();
@@ -192,12 +192,12 @@ TEST_P(ClassicEquivalence, SceneFileGivesTheClassicFigures) {
     const SceneReading read = ParseScene(SceneJson(ClassicScene(s, c.oval, o)));
     ASSERT_TRUE(read.scene) << JoinedMessages(read.problems);
     const AnalysisResult scene = AnalyseScene(*read.scene, o);
-    const Estimate* x[] = {&classic.fractions.rod,    &classic.fractions.lamp,
-                           &classic.fractions.wall,   &classic.fractions.caps,
+    const Estimate* x[] = {&classic.fractions.rod,     &classic.fractions.lamp,
+                           &classic.fractions.wall,    &classic.fractions.caps,
                            &classic.fractions.escaped, &classic.dielectric.reached,
                            &classic.firstArrival};
-    const Estimate* y[] = {&scene.fractions.rod,    &scene.fractions.lamp,
-                           &scene.fractions.wall,   &scene.fractions.caps,
+    const Estimate* y[] = {&scene.fractions.rod,     &scene.fractions.lamp,
+                           &scene.fractions.wall,    &scene.fractions.caps,
                            &scene.fractions.escaped, &scene.dielectric.reached,
                            &scene.firstArrival};
     for (std::size_t i = 0; i < std::size(x); ++i) {
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClassicCase{"isotropic", RodModel::Dielectric, Emission::Isotropic, false, false, 0, 0},
         ClassicCase{"cutoff", RodModel::Dielectric, Emission::Lambert, true, false, 0, 0},
         ClassicCase{"oval", RodModel::Black, Emission::Isotropic, false, true, 0, 0},
-        ClassicCase{"oval_cutoff_shifted", RodModel::Dielectric, Emission::Lambert, true, true,
-                    0.4, -0.3}),
+        ClassicCase{"oval_cutoff_shifted", RodModel::Dielectric, Emission::Lambert, true, true, 0.4,
+                    -0.3}),
     [](const testing::TestParamInfo<ClassicCase>& info) { return info.param.name; });
 
 // One random stream per ray: two designs that differ a little draw the same numbers for the
@@ -259,6 +259,29 @@ TEST(CommonRandomNumbers, DielectricRodDiffersAsLittleAsABlackOne) {
                 black, dielectric);
     EXPECT_GT(black, 0);
     EXPECT_LT(dielectric, 2 * black);
+}
+
+// When nearly all the power ends on the wall, each ray's shares add up to 1 only up to
+// rounding: the wall's share must still read at most 1, and every share at least 0.
+TEST(SceneAnalysis, ASharesRoundingNeverTakesItAboveOne) {
+    for (double wall : {0.3, 0.5, 0.7, 0.9, 0.123}) {
+        Scene scene = DefaultScene(wall, 1);
+        scene.lamps[0].transmission = 1;
+        scene.rods[0].radius = 1e-9;
+        for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE(testing::Message() << "wall " << wall << ", seed " << seed);
+            const AnalysisResult r = Trace(scene, 3'000, seed);
+            const Estimate* shares[] = {
+                &r.fractions.rod,   &r.fractions.lamp,  &r.fractions.wall,
+                &r.fractions.caps,  &r.fractions.tubes, &r.fractions.escaped,
+                &r.fractions.limit, &r.bodies.rods[0],  &r.bodies.lamps[0]};
+            for (const Estimate* e : shares) {
+                EXPECT_GE(e->value, 0);
+                EXPECT_LE(e->value, 1);
+            }
+            EXPECT_NEAR(r.fractions.wall.value, 1, 1e-9);
+        }
+    }
 }
 
 } // namespace

@@ -219,6 +219,20 @@ const RangeCase kRangeCases[] = {
          s.rods[0].y = -6;
      },
      {"rod 0 touches the wall"}},
+    {"FarVertexMakesTheLampTooSmall",
+     [](Scene& s) {
+         PolygonWall(Polygon({{-1e300, -8}, {12, -8}, {12, 8}, {-12, 8}}))(s);
+         s.lamps[0].x = 9223372036854775807.0;
+     },
+     {"lamp 0 is too small beside the wall to be traced: its radius 2 is not above "
+      "9.094947017729283e+287, the wall's rounding at its size",
+      "rod 0 is too small beside the wall to be traced"}},
+    {"BodyOnAnEllipseWithinItsRounding",
+     [](Scene& s) {
+         s.rods[0].radius = 1e-12;
+         s.rods[0].x = -std::nextafter(10.71, 11.0);
+     },
+     {"rod 0 is too small beside the wall to be traced"}},
     {"LampAndRodOverlap", [](Scene& s) { s.rods[0].x = 1; }, {"lamp 0 and rod 0 overlap"}},
     {"LampAndRodTouch",
      [](Scene& s) {

@@ -4,7 +4,8 @@
 // exception of another type, a crash, a case that runs too long) is a finding: the seed and
 // step are printed so that `scene_fuzz --seed S --replay STEP` runs that case alone.
 //
-//   scene_fuzz --seed S --steps N [--seconds T] [--replay STEP] [--verbose]
+//   scene_fuzz --seed S --steps N [--seconds T] [--replay STEP] [--verbose] [--keep]
+// --keep leaves the case's scene text as case.json in the folder it names, for a replay.
 //
 // Every case draws its decisions from std::mt19937_64 seeded with (seed, step), so a step can
 // be replayed without the ones before it.
@@ -124,6 +125,9 @@ void CheckProblems(const Problems& problems, const char* where) {
 
 /// What a case ended in.
 enum class Outcome { Traced, Refused };
+
+/// Whether each case's scene text is kept in the case's folder (`--keep`).
+bool gKeep = false;
 
 /// The analysis's cancel flag, set by the watchdog when a case runs too long.
 std::atomic<bool> gCancel{false};
@@ -249,6 +253,9 @@ class Case {
     }
 
     std::string Check(const std::string& text, bool roundTrip = true) {
+        if (gKeep) {
+            std::ofstream(folder_ / "case.json", std::ios::binary) << text;
+        }
         const Outcome o = CheckSceneText(text, folder_.string(), seed_, roundTrip);
         return o == Outcome::Traced ? "traced" : "refused";
     }
@@ -929,10 +936,12 @@ int main(int argc, char** argv) {
             replay = std::strtoll(argv[++k], nullptr, 10);
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--keep") {
+            gKeep = true;
         } else {
             std::fprintf(stderr,
                          "usage: scene_fuzz --seed S --steps N [--seconds T] [--replay STEP] "
-                         "[--verbose]\n");
+                         "[--verbose] [--keep]\n");
             return 2;
         }
     }
@@ -984,7 +993,11 @@ int main(int argc, char** argv) {
         ++done;
     }
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    if (gKeep) {
+        std::printf("scene_fuzz: the cases' files are kept in %s\n", folder.c_str());
+    } else {
+        std::filesystem::remove_all(folder, ignored);
+    }
     const double s = std::chrono::duration<double>(Clock::now() - begun).count();
     std::printf("scene_fuzz: seed %llu, %lld steps (%lld traced) in %.1f s%s\n",
                 static_cast<unsigned long long>(seed), done, traced, s,
