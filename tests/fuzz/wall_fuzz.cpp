@@ -6,7 +6,9 @@
 // for designs once the bound is passed. A ProblemError for a start that breaks the rules is a
 // refusal. A finding prints the seed and step (`wall_fuzz --seed S --replay STEP`).
 //
-//   wall_fuzz --seed S --steps N [--seconds T] [--replay STEP] [--verbose]
+//   wall_fuzz --seed S --steps N [--seconds T] [--replay STEP] [--verbose] [--threads K]
+//
+// --threads K traces each design with K threads (1 by default), for runs under ThreadSanitizer.
 
 #include "analysis/analysis.h"
 #include "scene/problem.h"
@@ -160,6 +162,9 @@ std::mt19937_64 Seeded(std::uint64_t seed, long long step) {
     return std::mt19937_64(seq);
 }
 
+/// The threads each design's trace uses (`--threads`).
+int gThreads = 1;
+
 class Case {
   public:
     Case(std::uint64_t seed, long long step)
@@ -198,7 +203,7 @@ class Case {
         s.seed = seed_ & ((1ULL << 53) - 1);
         s.finalists = Int(1, 3);
         s.finalRays = Int(200, 2000);
-        s.threads = 1;
+        s.threads = gThreads;
         if (Chance(0.4)) {
             log.bound = Pick({0.0, 0.01, 0.05, 0.2, 0.5});
             s.stop = [&log] {
@@ -363,9 +368,11 @@ int main(int argc, char** argv) {
             replay = std::strtoll(argv[++k], nullptr, 10);
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--threads" && more) {
+            gThreads = std::max(1, std::atoi(argv[++k]));
         } else {
             std::fprintf(stderr, "usage: wall_fuzz --seed S --steps N [--seconds T] "
-                                 "[--replay STEP] [--verbose]\n");
+                                 "[--replay STEP] [--verbose] [--threads K]\n");
             return 2;
         }
     }
