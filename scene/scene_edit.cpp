@@ -37,7 +37,9 @@ std::vector<Point2> WallOutline(const WallSpec& wall) {
         return wall.points;
     }
     std::vector<Point2> points;
-    if (!(wall.a > 0) || !(wall.b > 0) || !std::isfinite(wall.a) || !std::isfinite(wall.b)) {
+    // the sizes the scene's check takes: an oval or double ellipse with b above a has no
+    // exits from the origin (they are not numbers)
+    if (!(wall.b > 0) || !(wall.a >= wall.b) || !std::isfinite(wall.a)) {
         return points;
     }
     std::unique_ptr<Wall> shape;
@@ -50,6 +52,9 @@ std::vector<Point2> WallOutline(const WallSpec& wall) {
             points.push_back({wall.a * std::cos(t), wall.b * std::sin(t)});
         } else {
             const double d = shape->Exit(0, 0, std::cos(t), std::sin(t));
+            if (!std::isfinite(d)) {
+                return {}; // sizes whose exits are not numbers: no outline
+            }
             points.push_back({d * std::cos(t), d * std::sin(t)});
         }
     }

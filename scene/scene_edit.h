@@ -18,7 +18,8 @@
 std::vector<Point2> WallFoci(const WallSpec& wall);
 
 /// The wall's outline: a polygon's own vertices; an ellipse at equal parameter steps; any other
-/// shape where rays from the origin leave it (1440 points); none for a wall of bad sizes.
+/// shape where rays from the origin leave it (1440 points); none for a wall of bad sizes (b
+/// not above 0, a below b, or not numbers).
 std::vector<Point2> WallOutline(const WallSpec& wall);
 
 /// Gives the scene's wall the shape `shape`: a polygon follows the outline as it is (72

@@ -104,6 +104,37 @@ TEST(SceneEditTest, ChangingTheWallsShapeKeepsItsSize) {
     EXPECT_TRUE(ValidateScene(s).empty());
 }
 
+struct BadWallCase {
+    const char* name;
+    WallShape shape;
+    double a;
+    double b;
+};
+
+class BadWallTest : public testing::TestWithParam<BadWallCase> {};
+
+// A wall of sizes that make no wall has no outline, and as a polygon no points: never points
+// that are not numbers, which would stay in the scene, unseen, when it becomes a conic again.
+TEST_P(BadWallTest, HasNoOutlineAndBecomesAPolygonOfNoPoints) {
+    Scene s = DefaultScene();
+    s.wall.shape = GetParam().shape;
+    s.wall.a = GetParam().a;
+    s.wall.b = GetParam().b;
+    EXPECT_TRUE(WallOutline(s.wall).empty());
+    SetWallShape(s, WallShape::Polygon);
+    EXPECT_TRUE(s.wall.points.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadWallTest,
+    testing::Values(BadWallCase{"oval_b_above_a", WallShape::Oval, 20, 30},
+                    BadWallCase{"double_ellipse_b_above_a", WallShape::DoubleEllipse, 20, 30},
+                    BadWallCase{"ellipse_b_above_a", WallShape::Ellipse, 20, 30},
+                    BadWallCase{"oval_b_zero", WallShape::Oval, 20, 0},
+                    BadWallCase{"ellipse_a_nan", WallShape::Ellipse, std::nan(""), 10},
+                    BadWallCase{"ellipse_b_infinite", WallShape::Ellipse, 20, INFINITY}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CsvCase {
     const char* name;
     const char* text;
