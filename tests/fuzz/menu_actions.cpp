@@ -1,11 +1,15 @@
 // The window fuzz driver's actions through the picture menu: saving designs and opening them
-// again, opening generated design files good and bad, and physical analyses started, waited
-// for, cancelled or closed at random moments. After each, the window must show exactly what
-// the action promises and nothing else.
+// again, opening generated design files good and bad, physical analyses started, waited for,
+// cancelled or closed at random moments, and the designer opened on the accepted cavity,
+// worked by the designer driver and closed again. After each, the window must show exactly
+// what the action promises and nothing else.
 
 #include "design_files.h"
+#include "designer_driver.h"
 #include "window_driver.h"
 
+#include "analysis/classic_scene.h"
+#include "designer/designer_window.h"
 #include "window/analysis_dialog.h"
 #include "window/analysis_worker.h"
 #include "window/design_file.h"
@@ -14,7 +18,10 @@
 #include "window/orvane_unit1.h"
 #include "window/picture_menu.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,15 +29,21 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -82,6 +95,27 @@ void RunEventsWhileAnalysing(AnalysisDialog* dialog, int ms) {
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     timer.start(ms);
     loop.exec();
+}
+
+// The designer windows that are shown.
+QList<DesignerWindow*> ShownDesigners() {
+    QList<DesignerWindow*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* designer = qobject_cast<DesignerWindow*>(w); designer && designer->isVisible()) {
+            found << designer;
+        }
+    }
+    return found;
+}
+
+// Runs the event loop until `window` is deleted or `ms` milliseconds have passed.
+void RunEventsUntilGone(const QPointer<QWidget>& window, int ms) {
+    QElapsedTimer gone;
+    gone.start();
+    while (window && gone.elapsed() < ms) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -390,4 +424,127 @@ void WindowDriver::RunAnalysis() {
                 after.black == before.black && after.boxes[0] == before.boxes[0] &&
                 after.boxes[3] == before.boxes[3],
             QStringLiteral("the analysis changed the window"));
+}
+
+// Open in designer, chosen from the picture's context menu as a user would: a designer shows
+// the accepted cavity; the designer driver works it for a few to a few dozen steps with its
+// own invariants; then it is closed: as it is (unsaved changes discarded when asked), after a
+// save, or with a first close answered by Cancel. The unsaved question comes exactly when
+// there are unsaved changes, the closed designer goes, and the window stays as it was.
+void WindowDriver::VisitDesigner() {
+    const Snapshot before = Take();
+    const Design held = DesignOf(form_);
+    Require(ShownDesigners().isEmpty(), QStringLiteral("a designer is open before the visit"));
+    auto* action = form_.findChild<QAction*>(QStringLiteral("openInDesigner"));
+    Require(action != nullptr, QStringLiteral("the window has no action Open in designer"));
+
+    // the context menu on the picture, and a click on the entry
+    QWidget* picture = form_.ui.Image1;
+    const QPoint at(picture->width() / 2, picture->height() / 2);
+    QMenu* menu = Menu().Menu();
+    Handle(QStringLiteral("open in designer"), [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, picture->mapToGlobal(at));
+        QApplication::sendEvent(picture, &event);
+        Require(menu->isVisible(), QStringLiteral("the picture's menu did not open"));
+        Require(action->isEnabled() == !InOk(),
+                QStringLiteral("Open in designer is %1 in the %2 state")
+                    .arg(action->isEnabled() ? "enabled" : "disabled",
+                         Text(QStringLiteral("Button1"))));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        if (menu->isVisible()) { // a platform whose menus take no click: as the keyboard does
+            menu->hide();
+            action->trigger();
+        }
+    });
+    const QList<DesignerWindow*> opened = ShownDesigners();
+    Require(opened.size() == 1,
+            QStringLiteral("%1 designers are open after Open in designer").arg(opened.size()));
+    QPointer<DesignerWindow> designer = opened.front();
+    Require(Menu().LastDesigner() == designer.data(),
+            QStringLiteral("the picture's menu does not know the designer it opened"));
+    Require(designer->CurrentScene() ==
+                ClassicScene(form_.State, form_.ui.CheckBox4->isChecked(), AnalysisOptions{}),
+            QStringLiteral("the designer does not show the accepted cavity"));
+    // whatever ends the visit, the designer goes with it
+    const std::unique_ptr<QPointer<DesignerWindow>, void (*)(QPointer<DesignerWindow>*)> closer(
+        &designer, [](QPointer<DesignerWindow>* d) { delete d->data(); });
+
+    DesignerDriver driver(*designer, ch_);
+    const int steps = 3 + static_cast<int>(ch_.Below(28)); // 3 to 30
+    for (int k = 1; k <= steps && !ch_.Exhausted(); ++k) {
+        std::string failed;
+        Handle(QStringLiteral("designer step %1 of %2").arg(k).arg(steps),
+               [&] { failed = driver.Step(); });
+        AddToLog(QStringLiteral(": ") + QString::fromStdString(driver.LastAction()));
+        ++stats_.designerSteps;
+        Require(failed.empty(), QStringLiteral("the designer at its step %1 (%2): %3")
+                                    .arg(k)
+                                    .arg(QString::fromStdString(driver.LastAction()),
+                                         QString::fromStdString(failed)));
+    }
+    const std::string history = driver.CheckHistory();
+    Require(history.empty(), QStringLiteral("the designer after %1 steps: %2")
+                                 .arg(steps)
+                                 .arg(QString::fromStdString(history)));
+
+    // closing, the unsaved question counted
+    const auto asked = std::make_shared<int>(0);
+    const auto answer = std::make_shared<QMessageBox::StandardButton>(QMessageBox::Discard);
+    designer->SetUnsavedQuestion([asked, answer] {
+        ++*asked;
+        return *answer;
+    });
+    const auto ending = ch_.Below(4);
+    static const char* const kEndings[] = {"as it is", "as it is", "after a save",
+                                           "with Cancel first, then Discard"};
+    Handle(QStringLiteral("close the designer %1").arg(QLatin1String(kEndings[ending])), [&] {
+        if (ending == 2) {
+            const QString path = dir_.filePath(QStringLiteral("designer.json"));
+            Require(designer->SaveFile(path), QStringLiteral("the designer cannot save to %1: %2")
+                                                  .arg(path, designer->Message()));
+            Require(designer->Edits().isClean(),
+                    QStringLiteral("the designer has unsaved changes after a save"));
+        }
+        const bool unsaved = !designer->Edits().isClean();
+        if (ending == 3) {
+            *answer = QMessageBox::Cancel;
+            designer->close();
+            Require(*asked == (unsaved ? 1 : 0),
+                    QStringLiteral("closing a designer %1 unsaved changes asked %2 times")
+                        .arg(unsaved ? "with" : "without")
+                        .arg(*asked));
+            Require(designer && designer->isVisible() == unsaved,
+                    QStringLiteral("a designer closed with Cancel to the question went"));
+            if (unsaved) {
+                ++stats_.designerClosesRefused;
+            }
+            *answer = QMessageBox::Discard;
+            *asked = 0;
+        }
+        if (designer->isVisible()) {
+            designer->close();
+        }
+        Require(*asked == (unsaved ? 1 : 0),
+                QStringLiteral("closing a designer %1 unsaved changes asked %2 times")
+                    .arg(unsaved ? "with" : "without")
+                    .arg(*asked));
+        if (unsaved) {
+            ++stats_.designerClosedUnsaved;
+        }
+        RunEventsUntilGone(designer.data(), static_cast<int>(bound_ * 1000));
+    });
+    Require(!designer, QStringLiteral("the closed designer stayed"));
+    Require(!Menu().LastDesigner(),
+            QStringLiteral("the picture's menu still knows the closed designer"));
+    ++stats_.designerVisits;
+
+    const std::vector<ShownMessage> shown = CheckedMessages(before);
+    Require(shown.empty(), QStringLiteral("the designer's visit showed %1").arg(Boxes(shown)));
+    const Snapshot after = Take();
+    Require(
+        after.texts == before.texts && SameState(after.state, before.state) &&
+            after.black == before.black && after.button2Enabled == before.button2Enabled &&
+            std::equal(std::begin(after.boxes), std::end(after.boxes), std::begin(before.boxes)) &&
+            after.showsDiagram == before.showsDiagram && DesignOf(form_) == held,
+        QStringLiteral("the designer changed the window"));
 }

@@ -131,7 +131,8 @@ void PrepareQtForDriver() {
     static QtMessageHandler qtHandler = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("OpenType support missing"))) {
+            if (!text.contains(QLatin1String("OpenType support missing")) &&
+                !text.startsWith(QLatin1String("This plugin does not support"))) {
                 qtHandler(type, context, text);
             }
         });
@@ -193,6 +194,15 @@ void WindowDriver::Log(const QString& line) {
         recent_.pop_front();
     }
     sinceSetup_ << line;
+}
+
+void WindowDriver::AddToLog(const QString& more) {
+    if (!recent_.empty()) {
+        recent_.back() += more.toStdString();
+    }
+    if (!sinceSetup_.isEmpty()) {
+        sinceSetup_.last() += more;
+    }
 }
 
 QString WindowDriver::Replay() const {
@@ -1398,7 +1408,8 @@ void WindowDriver::Step() {
         Paint,
         SaveFile,
         OpenFile,
-        Analysis
+        Analysis,
+        Designer
     };
     struct Weighted {
         Action action;
@@ -1410,9 +1421,12 @@ void WindowDriver::Step() {
         {Profile, 22},  {Parameter, 16}, {Boundary, 6},  {Setup, 24},  {Reset, 2},
         {PanelCase, 6}, {PanelField, 4}, {Calculate, 7}, {Boxes, 7},   {Point, 4},
         {Paint, 2},     {SaveFile, 3},   {OpenFile, 5},  {Analysis, 1}};
+    // A visit to the designer takes as long as a few hundred other steps: it comes about once
+    // in 200 steps of the Raytrace state.
     static const Weighted kRaytraceState[] = {
-        {Run, 36},      {Reset, 10}, {Boxes, 14},    {Point, 13},   {PanelCase, 7}, {PanelField, 4},
-        {Calculate, 9}, {Paint, 2},  {Parameter, 5}, {SaveFile, 2}, {OpenFile, 1},  {Analysis, 5}};
+        {Run, 72},       {Reset, 20},     {Boxes, 28},  {Point, 26},     {PanelCase, 14},
+        {PanelField, 8}, {Calculate, 18}, {Paint, 4},   {Parameter, 10}, {SaveFile, 4},
+        {OpenFile, 2},   {Analysis, 10},  {Designer, 1}};
 
     ++stats_.steps;
     stats_.lastPressSeconds = 0;
@@ -1475,6 +1489,9 @@ void WindowDriver::Step() {
         break;
     case Analysis:
         RunAnalysis(), pressed = true;
+        break;
+    case Designer:
+        VisitDesigner(), pressed = true;
         break;
     }
     if (!pressed) {

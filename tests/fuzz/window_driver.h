@@ -2,9 +2,11 @@
 
 // A driver that works the main window the way a user could: it types generated texts into the
 // fields, ticks the check boxes and presses the buttons with click(), in random order, and after
-// every step checks what the window must always satisfy. The decisions come from a Choices
-// source, so the same driver runs from a seeded engine (window_fuzz) or from a coverage-guided
-// fuzzer's bytes (window_libfuzzer).
+// every step checks what the window must always satisfy. From the picture's menu it also opens
+// the designer on the accepted cavity and works it with the designer driver
+// (designer_driver.h) before closing it again. The decisions come from a Choices source, so the
+// same driver runs from a seeded engine (window_fuzz) or from a coverage-guided fuzzer's bytes
+// (window_libfuzzer).
 
 #include "cavity/cavity_state.h"
 #include "window/file_chooser.h"
@@ -110,6 +112,10 @@ struct DriverStats {
     long analysesCancelled = 0;  ///< runs that ended cancelled
     long analysesClosed = 0;     ///< dialogs closed while their run went on
     long analysisOptionsRefused = 0;
+    long designerVisits = 0;        ///< designers opened from the picture's menu and closed
+    long designerSteps = 0;         ///< designer driver steps taken in them
+    long designerClosesRefused = 0; ///< closes with unsaved changes answered by Cancel
+    long designerClosedUnsaved = 0; ///< closed with unsaved changes discarded
     double slowestSeconds = 0;
     std::string slowestStep;
     double lastPressSeconds = 0; ///< of the most recent press, 0 for a step without one
@@ -159,6 +165,7 @@ class WindowDriver {
     void SaveDesign();
     void OpenDesignFile();
     void RunAnalysis();
+    void VisitDesigner();
     PictureMenu& Menu() const;
     /// Runs `action` as a handler: timed, under the watchdog, its boxes checked.
     void Handle(const QString& what, const std::function<void()>& action);
@@ -198,6 +205,8 @@ class WindowDriver {
     QString Text(const QString& name) const;
     bool InOk() const;
     void Log(const QString& line);
+    /// Adds `more` to the most recent action's line.
+    void AddToLog(const QString& more);
 
     TForm1& form_;
     RecordingSeam& seam_;
@@ -222,5 +231,6 @@ bool SameState(const CavityState& x, const CavityState& y);
 std::string Shown(const QString& text);
 
 /// Before the QApplication: the offscreen platform unless another is chosen, and Qt's notes on
-/// missing OpenType support (which say nothing about the window) kept out of the output.
+/// missing OpenType support and on what the platform does not support (raising and grabbing,
+/// which say nothing about the window) kept out of the output.
 void PrepareQtForDriver();

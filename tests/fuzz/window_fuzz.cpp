@@ -1,6 +1,7 @@
 // Seeded random driver for the main window: generated texts, check boxes, button presses, design
-// files saved and opened, and physical analyses, in random order, with the window's invariants
-// checked after every step.
+// files saved and opened, physical analyses, and visits to the designer opened on the accepted
+// cavity (worked by the designer driver, then closed), in random order, with the window's and
+// the designer's invariants checked after every step.
 //
 //   window_fuzz [--seed N] [--steps N] [--seconds S] [--bound S] [--slow S] [--trace]
 //
@@ -223,9 +224,9 @@ int main(int argc, char** argv) {
                 const DriverStats& st = driver.Stats();
                 std::fprintf(stderr,
                              "window_fuzz: %.0f s, %ld steps, %ld setups (%ld passed), %ld "
-                             "sweeps\n",
+                             "sweeps, %ld designer visits\n",
                              elapsed(), st.steps, st.setups, st.setupsPassed,
-                             st.autoSweeps + st.manualSweeps);
+                             st.autoSweeps + st.manualSweeps, st.designerVisits);
                 nextProgress += 10;
             }
             // let posted paint and layout events run now and then, as the event loop would
@@ -262,6 +263,10 @@ int main(int argc, char** argv) {
                 "%ld with options refused\n",
                 st.analyses, st.analysesFinished, st.analysesCancelled, st.analysesClosed,
                 st.analysisOptionsRefused);
+    std::printf("  designer visits %ld: %ld designer steps, %ld closed with unsaved changes, %ld "
+                "closes answered by Cancel\n",
+                st.designerVisits, st.designerSteps, st.designerClosedUnsaved,
+                st.designerClosesRefused);
     std::printf("  slowest handler: %.3f s (%s)\n", st.slowestSeconds, st.slowestStep.c_str());
     return 0;
 }
