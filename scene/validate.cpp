@@ -105,6 +105,35 @@ class Checks {
     Problems problems_;
 };
 
+// The lengths the geometry computes with exactly: their squares and products stay normal
+// numbers, far from overflow and underflow. Beyond them the same cavity would trace to other
+// figures.
+constexpr double kLongestLength = 1e100;
+constexpr double kShortestSize = 1e-100;
+
+/// Whether the number at `path`, when it is a length, is one the geometry can work with,
+/// refusing it otherwise. Sizes (a height, a semi-axis, a radius) must not be too short
+/// either; a coordinate may be as near 0 as it likes. A size that is not positive is left to its
+/// own check.
+bool LengthInRange(const std::string& path, double value, Checks& checks) {
+    const std::string key = path.substr(path.rfind('.') + 1);
+    const bool vertex = path.rfind(JoinPath(kWallKey, "points."), 0) == 0;
+    const bool coordinate = vertex || key == "x" || key == "y";
+    const bool size = !vertex && (key == "height" || key == "a" || key == "b" || key == "radius" ||
+                                  key == "inner" || key == "outer");
+    if (coordinate && !(std::fabs(value) <= kLongestLength)) {
+        checks.Refuse(path + " must be at most " + Text(kLongestLength) + " in size (it is " +
+                      Text(value) + ")");
+        return false;
+    }
+    if (size && value > 0 && !(value >= kShortestSize && value <= kLongestLength)) {
+        checks.Refuse(path + " must be from " + Text(kShortestSize) + " to " +
+                      Text(kLongestLength) + " (it is " + Text(value) + ")");
+        return false;
+    }
+    return true;
+}
+
 /// Whether the wall's shape is one that can be built (its reflectances aside).
 bool CheckWall(const WallSpec& wall, Checks& checks) {
     switch (wall.shape) {
@@ -296,6 +325,8 @@ Problems ValidateScene(const Scene& scene) {
         if (!std::isfinite(value)) {
             checks.Refuse(path + " must be a finite number (it is " + Text(value) + ")");
             finite = false;
+        } else if (!LengthInRange(path, value, checks)) {
+            finite = false; // where the bodies stand is not judged at such lengths
         }
     });
     checks.Above(scene.height, 0, ScenePath(&Scene::height));

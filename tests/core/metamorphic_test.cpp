@@ -19,37 +19,6 @@ using namespace testscene;
 
 constexpr long long kRays = 100'000;
 
-// Every length of `s` times `f`, every absorption coefficient over `f`.
-Scene Scaled(Scene s, double f) {
-    s.height *= f;
-    s.wall.a *= f;
-    s.wall.b *= f;
-    for (Point2& p : s.wall.points) {
-        p = {p.x * f, p.y * f};
-    }
-    if (s.apertureX) {
-        *s.apertureX *= f;
-    }
-    for (LampSpec& l : s.lamps) {
-        l.x *= f;
-        l.y *= f;
-        l.radius *= f;
-    }
-    for (RodSpec& r : s.rods) {
-        r.x *= f;
-        r.y *= f;
-        r.radius *= f;
-        r.absorption = r.absorption.grey / f;
-    }
-    for (TubeSpec& t : s.tubes) {
-        t.inner *= f;
-        t.outer *= f;
-        t.glassAbsorption = t.glassAbsorption.grey / f;
-        t.fillAbsorption = t.fillAbsorption.grey / f;
-    }
-    return s;
-}
-
 // Every point of `s` moved by `move` (a polygon wall's too).
 Scene Moved(Scene s, const std::function<Point2(Point2)>& move) {
     for (Point2& p : s.wall.points) {
@@ -140,7 +109,8 @@ TEST_P(ScaleTest, PowersOfTwoGiveTheSameFractionsBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Powers, ScaleTest, testing::Values(-6, -1, 1, 4, 10));
+// 2^+-320 is near the longest and shortest lengths a scene may have (1e+-100).
+INSTANTIATE_TEST_SUITE_P(Powers, ScaleTest, testing::Values(-320, -6, -1, 1, 4, 10, 320));
 
 TEST(MetamorphicTest, MirrorInTheXAxis) {
     const Scene s = Busy();

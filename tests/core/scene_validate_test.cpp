@@ -221,12 +221,33 @@ const RangeCase kRangeCases[] = {
      {"rod 0 touches the wall"}},
     {"FarVertexMakesTheLampTooSmall",
      [](Scene& s) {
-         PolygonWall(Polygon({{-1e300, -8}, {12, -8}, {12, 8}, {-12, 8}}))(s);
+         PolygonWall(Polygon({{-1e90, -8}, {12, -8}, {12, 8}, {-12, 8}}))(s);
          s.lamps[0].x = 9223372036854775807.0;
      },
      {"lamp 0 is too small beside the wall to be traced: its radius 2 is not above "
-      "9.094947017729283e+287, the wall's rounding at its size",
+      "9.094947017729282e+77, the wall's rounding at its size",
       "rod 0 is too small beside the wall to be traced"}},
+    // lengths whose squares would leave the doubles' normal range
+    {"WallTooLong",
+     [](Scene& s) { s.wall.a = 1e160; },
+     {"wall.a must be from 1e-100 to 1e+100 (it is 1e+160)"}},
+    {"RadiusTooShort",
+     [](Scene& s) { s.rods[0].radius = 1e-200; },
+     {"rods.0.radius must be from 1e-100 to 1e+100 (it is 1e-200)"}},
+    {"CoordinateTooFar",
+     [](Scene& s) { s.lamps[0].y = -1e101; },
+     {"lamps.0.y must be at most 1e+100 in size (it is -1e+101)"}},
+    {"VertexTooFar",
+     [](Scene& s) {
+         PolygonWall(Polygon({{-12, -8}, {12, -8}, {12, 8}, {-12, 1e300}}))(s);
+     },
+     {"wall.points.3.1 must be at most 1e+100 in size (it is 1e+300)"}},
+    {"TubeTooLong",
+     [](Scene& s) {
+         s.tubes = {RodTube()};
+         s.tubes[0].outer = 1e120;
+     },
+     {"tubes.0.outer must be from 1e-100 to 1e+100 (it is 1e+120)"}},
     {"BodyOnAnEllipseWithinItsRounding",
      [](Scene& s) {
          s.rods[0].radius = 1e-12;

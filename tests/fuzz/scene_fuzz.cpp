@@ -12,8 +12,10 @@
 
 #include "analysis/analysis.h"
 #include "scene/problem.h"
+#include "scene/scene_edit.h"
 #include "scene/scene_file.h"
 #include "scene/spectral_csv.h"
+#include "scene/validate.h"
 #include "tests/support/scenes.h"
 
 #include <nlohmann/json.hpp>
@@ -132,8 +134,8 @@ bool gKeep = false;
 /// The analysis's cancel flag, set by the watchdog when a case runs too long.
 std::atomic<bool> gCancel{false};
 
-/// Traces `scene` with few rays and checks its fractions.
-Outcome CheckTrace(const Scene& scene, std::uint64_t seed) {
+/// Traces `scene` with few rays and checks its fractions; the result.
+AnalysisResult TraceChecked(const Scene& scene, std::uint64_t seed) {
     AnalysisOptions o;
     o.rays = 200 + static_cast<long long>(seed % 301);
     o.seed = seed;
@@ -170,6 +172,12 @@ Outcome CheckTrace(const Scene& scene, std::uint64_t seed) {
         out << "the fractions sum to " << sum;
         throw Finding{out.str()};
     }
+    return r;
+}
+
+/// Traces `scene` with few rays and checks its fractions.
+Outcome CheckTrace(const Scene& scene, std::uint64_t seed) {
+    TraceChecked(scene, seed);
     return Outcome::Traced;
 }
 
@@ -228,8 +236,10 @@ class Case {
     /// Runs one case; throws Finding.
     std::string Run(const std::vector<std::string>& examples) {
         const int kind = Int(0, 99);
-        if (kind < 30) {
+        if (kind < 25) {
             return MutatedScene(examples);
+        } else if (kind < 30) {
+            return ScaledScene();
         } else if (kind < 45) {
             return PolygonScene();
         } else if (kind < 60) {
@@ -602,6 +612,62 @@ class Case {
             s.unit = Pick(std::vector<LengthUnit>{LengthUnit::Cm, LengthUnit::M, LengthUnit::In});
         }
         return "touching " + Check(SceneJson(s));
+    }
+
+    /// A valid scene with every length times 10^e (|e| up to 330) and every absorption over
+    /// it: refused only when a length leaves the range the geometry computes with, else traced
+    /// to the unscaled scene's figures within a few standard errors (the same seed, so most
+    /// rays take the same paths).
+    std::string ScaledScene() {
+        Scene s = testscene::DefaultScene(Real(0, 1), Real(0, 1));
+        if (Chance(0.5)) {
+            s.rods[0].model = RodModel::Dielectric;
+            s.rods[0].absorption = Real(0.01, 2);
+        }
+        if (Chance(0.3)) {
+            s.wall.shape = Chance(0.5) ? WallShape::Oval : WallShape::DoubleEllipse;
+        }
+        if (Chance(0.3)) {
+            const std::vector<Point2> outline = WallOutline(s.wall);
+            s.wall.shape = WallShape::Polygon;
+            s.wall.points = outline;
+        }
+        const double e =
+            Chance(0.5) ? Real(-330, 330) : Pick(std::vector<double>{-101, -99, 98, 100});
+        const double f = std::pow(10.0, e);
+        const Scene scaled = testscene::Scaled(s, f);
+        const Problems problems = ValidateScene(scaled);
+        // the default scene's lengths run from 2 (a radius) to 23 (the height): a factor from
+        // 1e-99 to 1e98 keeps them all from 1e-100 to 1e100, one beyond 1e-101 or 1e99 does not
+        if (!problems.empty()) {
+            CheckProblems(problems, "the scaled scene's refusal");
+            if (f >= 1e-99 && f <= 1e98) {
+                throw Finding{"a scene scaled by 1e" + std::to_string(e) +
+                              " is refused: " + JoinedMessages(problems)};
+            }
+            return "scaled refused";
+        }
+        if (!(f >= 1e-101 && f <= 1e99)) {
+            throw Finding{"a scene scaled by 1e" + std::to_string(e) + " is accepted"};
+        }
+        const AnalysisResult base = TraceChecked(s, seed_);
+        const AnalysisResult other = TraceChecked(scaled, seed_);
+        const Estimate PowerFractions::*shares[] = {
+            &PowerFractions::rod,  &PowerFractions::lamp,    &PowerFractions::wall,
+            &PowerFractions::caps, &PowerFractions::escaped, &PowerFractions::limit};
+        for (const auto share : shares) {
+            const Estimate& x = base.fractions.*share;
+            const Estimate& y = other.fractions.*share;
+            const double se = std::hypot(x.halfWidth, y.halfWidth) / 1.96;
+            if (std::fabs(x.value - y.value) > 5 * se + 1e-9) {
+                std::ostringstream out;
+                out.precision(17);
+                out << "a scene scaled by 1e" << e << " traces to " << y.value << " +- "
+                    << y.halfWidth << " against " << x.value << " +- " << x.halfWidth;
+                throw Finding{out.str()};
+            }
+        }
+        return "scaled traced";
     }
 
     /// Text that is not JSON or not UTF-8, or a scene cut off.

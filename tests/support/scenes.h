@@ -50,4 +50,35 @@ inline Scene DefaultScene(double wall = 0.7, double caps = 0.7) {
     return s;
 }
 
+/// Every length of `s` times `f`, every grey absorption coefficient over `f`.
+inline Scene Scaled(Scene s, double f) {
+    s.height *= f;
+    s.wall.a *= f;
+    s.wall.b *= f;
+    for (Point2& p : s.wall.points) {
+        p = {p.x * f, p.y * f};
+    }
+    if (s.apertureX) {
+        *s.apertureX *= f;
+    }
+    for (LampSpec& l : s.lamps) {
+        l.x *= f;
+        l.y *= f;
+        l.radius *= f;
+    }
+    for (RodSpec& r : s.rods) {
+        r.x *= f;
+        r.y *= f;
+        r.radius *= f;
+        r.absorption = r.absorption.grey / f;
+    }
+    for (TubeSpec& t : s.tubes) {
+        t.inner *= f;
+        t.outer *= f;
+        t.glassAbsorption = t.glassAbsorption.grey / f;
+        t.fillAbsorption = t.fillAbsorption.grey / f;
+    }
+    return s;
+}
+
 } // namespace testscene
