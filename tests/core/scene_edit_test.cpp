@@ -132,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadWallCase{"ellipse_b_above_a", WallShape::Ellipse, 20, 30},
                     BadWallCase{"oval_b_zero", WallShape::Oval, 20, 0},
                     BadWallCase{"ellipse_a_nan", WallShape::Ellipse, std::nan(""), 10},
-                    BadWallCase{"ellipse_b_infinite", WallShape::Ellipse, 20, INFINITY}),
+                    BadWallCase{"ellipse_b_infinite", WallShape::Ellipse, 20, INFINITY},
+                    // sizes whose squares leave the doubles: the exits are not numbers
+                    BadWallCase{"oval_too_small", WallShape::Oval, 2e-220, 2e-220},
+                    BadWallCase{"double_ellipse_too_large", WallShape::DoubleEllipse, 6e264,
+                                6e264}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CsvCase {
