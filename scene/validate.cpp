@@ -111,27 +111,58 @@ class Checks {
 constexpr double kLongestLength = 1e100;
 constexpr double kShortestSize = 1e-100;
 
-/// Whether the number at `path`, when it is a length, is one the geometry can work with,
-/// refusing it otherwise. Sizes (a height, a semi-axis, a radius) must not be too short
-/// either; a coordinate may be as near 0 as it likes. A size that is not positive is left to its
-/// own check.
-bool LengthInRange(const std::string& path, double value, Checks& checks) {
-    const std::string key = path.substr(path.rfind('.') + 1);
-    const bool vertex = path.rfind(JoinPath(kWallKey, "points."), 0) == 0;
-    const bool coordinate = vertex || key == "x" || key == "y";
-    const bool size = !vertex && (key == "height" || key == "a" || key == "b" || key == "radius" ||
-                                  key == "inner" || key == "outer");
-    if (coordinate && !(std::fabs(value) <= kLongestLength)) {
-        checks.Refuse(path + " must be at most " + Text(kLongestLength) + " in size (it is " +
-                      Text(value) + ")");
-        return false;
+/// Whether every length of `scene` is one the geometry can work with, refusing each that is
+/// not. A coordinate may be as near 0 as it likes; a size (a height, a semi-axis, a radius) must
+/// not be too short either. A number that is not finite, and a size that is not positive, are
+/// left to their own checks.
+bool CheckLengths(const Scene& scene, Checks& checks) {
+    bool inRange = true;
+    const auto coordinate = [&](double value, const std::string& path) {
+        if (std::isfinite(value) && !(std::fabs(value) <= kLongestLength)) {
+            checks.Refuse(path + " must be at most " + Text(kLongestLength) + " in size (it is " +
+                          Text(value) + ")");
+            inRange = false;
+        }
+    };
+    const auto size = [&](double value, const std::string& path) {
+        if (std::isfinite(value) && value > 0 &&
+            !(value >= kShortestSize && value <= kLongestLength)) {
+            checks.Refuse(path + " must be from " + Text(kShortestSize) + " to " +
+                          Text(kLongestLength) + " (it is " + Text(value) + ")");
+            inRange = false;
+        }
+    };
+    size(scene.height, ScenePath(&Scene::height));
+    if (scene.wall.shape == WallShape::Polygon) {
+        const std::vector<Point2>& points = scene.wall.points;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::string vertex = JoinPath(WallPath(&WallSpec::points), std::to_string(i));
+            coordinate(points[i].x, JoinPath(vertex, "0"));
+            coordinate(points[i].y, JoinPath(vertex, "1"));
+        }
+    } else {
+        size(scene.wall.a, WallPath(&WallSpec::a));
+        size(scene.wall.b, WallPath(&WallSpec::b));
     }
-    if (size && value > 0 && !(value >= kShortestSize && value <= kLongestLength)) {
-        checks.Refuse(path + " must be from " + Text(kShortestSize) + " to " +
-                      Text(kLongestLength) + " (it is " + Text(value) + ")");
-        return false;
+    if (scene.apertureX) {
+        coordinate(*scene.apertureX,
+                   JoinPath(kApertureKey, KeyName<Scene>(kApertureKeys, &Scene::apertureX)));
     }
-    return true;
+    for (std::size_t i = 0; i < scene.lamps.size(); ++i) {
+        coordinate(scene.lamps[i].x, LampPath(i, &LampSpec::x));
+        coordinate(scene.lamps[i].y, LampPath(i, &LampSpec::y));
+        size(scene.lamps[i].radius, LampPath(i, &LampSpec::radius));
+    }
+    for (std::size_t i = 0; i < scene.rods.size(); ++i) {
+        coordinate(scene.rods[i].x, RodPath(i, &RodSpec::x));
+        coordinate(scene.rods[i].y, RodPath(i, &RodSpec::y));
+        size(scene.rods[i].radius, RodPath(i, &RodSpec::radius));
+    }
+    for (std::size_t i = 0; i < scene.tubes.size(); ++i) {
+        size(scene.tubes[i].inner, TubePath(i, &TubeSpec::inner));
+        size(scene.tubes[i].outer, TubePath(i, &TubeSpec::outer));
+    }
+    return inRange;
 }
 
 /// Whether the wall's shape is one that can be built (its reflectances aside).
@@ -325,10 +356,10 @@ Problems ValidateScene(const Scene& scene) {
         if (!std::isfinite(value)) {
             checks.Refuse(path + " must be a finite number (it is " + Text(value) + ")");
             finite = false;
-        } else if (!LengthInRange(path, value, checks)) {
-            finite = false; // where the bodies stand is not judged at such lengths
         }
     });
+    // where the bodies stand is not judged at lengths out of range either
+    finite = CheckLengths(scene, checks) && finite;
     checks.Above(scene.height, 0, ScenePath(&Scene::height));
     checks.Share(scene.capsReflectance, CapsPath(&Scene::capsReflectance));
     const bool wallBuilt = CheckWall(scene.wall, checks);

@@ -50,7 +50,7 @@ Point2 PolygonWall::Normal(double x, double y) const {
 }
 
 bool PolygonWall::Contains(double x, double y) const {
-    const double band = walls::kOnWallShare * facets_.size;
+    const double band = Tolerance();
     if (!grid_.NearBox(x, y, band)) {
         return false;
     }
