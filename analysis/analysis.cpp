@@ -225,8 +225,9 @@ std::string OptionsProblem(const AnalysisOptions& o) {
         return "the rod's absorption coefficient must be a number of at least 0";
     }
     if (o.targetError) {
-        if (!(*o.targetError > 0) || !std::isfinite(*o.targetError)) {
-            return "the target error must be a number greater than 0";
+        if (!(*o.targetError > 0 && *o.targetError < 1)) {
+            return "the target error is the 95% half-width of the rod's share (a share from 0 "
+                   "to 1) to trace until: it must be greater than 0 and less than 1";
         }
         if (o.maxRays < 1 || o.maxRays > kMostRays) {
             return "the most rays must be from 1 to " + std::to_string(kMostRays);

@@ -88,13 +88,18 @@ void PrintText(std::ostream& out, const ThermalArgs& args, const RodHeatLoad& lo
     }
     out << "residual aberration of dn/dT (rms of the OPD minus its parabola): "
         << (t.dnDt ? Figure(t.dnDt->residualRmsUm) + " um" : std::string("not known")) << '\n';
-    out << "largest surface stress (for the equivalent uniform heat): "
+    out << "mean temperature: " << Figure(t.meanC) << " C\n";
+    out << "largest stress (hoop and axial, at the surface): "
         << (t.maxSurfaceStressMpa ? Figure(*t.maxSurfaceStressMpa) + " MPa"
                                   : std::string("not known (needs alpha, E and nu)"))
         << '\n';
     if (t.fractureLimitWPerCm) {
-        out << "fracture limit (8 pi R_T, uniform heat): " << Figure(*t.fractureLimitWPerCm)
-            << " W/cm, margin " << Figure(*t.fractureMargin) << '\n';
+        out << "fracture limit (for this heat's shape): " << Figure(*t.fractureLimitWPerCm)
+            << " W/cm, margin " << Figure(*t.fractureMargin);
+        if (t.fractureStressMpa) {
+            out << " (fracture stress " << Figure(*t.fractureStressMpa) << " MPa from R_T)";
+        }
+        out << '\n';
     } else {
         out << "fracture limit: not known (needs R_T)\n";
     }
@@ -169,7 +174,9 @@ QJsonObject ResultJson(const ThermalArgs& args, const RodHeatLoad& load, const R
          Number(bulging ? std::optional(*bulging * kPerCmInDioptres) : std::nullopt)},
         {"opd_axis_um", Number(t.dnDt ? std::optional(t.dnDt->fit.axisUm) : std::nullopt)},
         {"residual_rms_um", Number(t.dnDt ? std::optional(t.dnDt->residualRmsUm) : std::nullopt)},
+        {"mean_c", t.meanC},
         {"max_surface_stress_mpa", Number(t.maxSurfaceStressMpa)},
+        {"fracture_stress_mpa", Number(t.fractureStressMpa)},
         {"fracture_limit_w_per_cm", Number(t.fractureLimitWPerCm)},
         {"fracture_margin", Number(t.fractureMargin)},
         {"profiles",
@@ -276,8 +283,10 @@ const char* ThermalUsage() {
            "                       figure whose constants are not known (or that is infinite)\n"
            "                       is null\n"
            "  --thermal-plot FILE  T(r), and the OPD of dn/dT with its fitted parabola\n"
-           "The stress, end-bulging and fracture figures hold for uniform heat; for another\n"
-           "shape they are those of the uniform heat whose parabola of T is the one fitted.\n"
+           "The surface stress is alpha E (T_mean - T(r0)) / (1 - nu), exact for any round heat;\n"
+           "the margin is the fracture stress R_T alpha E / ((1 - nu) K) over it. The lens's\n"
+           "photo-elastic and end-bulging terms are those of the uniform heat whose parabola\n"
+           "of T is the one fitted over the aperture.\n"
            "Exit status: 0 it ran, 2 a usage error or a bad value (or profile file), 3 the plot\n"
            "was not written.\n";
 }

@@ -235,6 +235,24 @@ class HeatShape {
     double Enclosed(double r) const { return PieceAt(r).Enclosed(r); }
     /// U(r) = integral_0^r H(s) / s ds.
     double Potential(double r) const { return PieceAt(r).Potential(r); }
+    /// W = integral_0^r0 q(s) s (r0^2 - s^2) ds, which gives the mean temperature: T_mean -
+    /// T(r0) = scale W / (2 K r0^2). Three-point Gauss-Legendre on each piece, exact for its
+    /// quartic.
+    double MeanMoment(double r0) const {
+        constexpr double kNode[] = {-0.7745966692414834, 0, 0.7745966692414834};
+        constexpr double kWeight[] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+        double sum = 0;
+        for (const Piece& p : pieces_) {
+            const double middle = (p.a + p.b) / 2;
+            const double half = (p.b - p.a) / 2;
+            for (int g = 0; g < 3; ++g) {
+                const double r = middle + half * kNode[g];
+                const double q = p.qa + p.slope * (r - p.a);
+                sum += half * kWeight[g] * q * r * (r0 - r) * (r0 + r);
+            }
+        }
+        return sum;
+    }
     /// Where the pieces start.
     std::vector<double> Starts() const {
         std::vector<double> starts;
@@ -424,13 +442,22 @@ RodThermal SolveRodThermal(const RodHeatLoad& load) {
         }
     }
 
-    // Step: the surface stress and the fracture limit
+    // Step: the mean temperature, T_mean - T(r0) = scale W / (2 K r0^2), and from it the
+    // surface stress and the fracture limit. For a shape whose W equals that of uniform heat
+    // (W = r0^2 H(r0) / 2) the limit is 8 pi R_T; `peaking` is the ratio of the two.
+    const double moment = shape.MeanMoment(r0);
+    const double meanRise = scale * moment / (2 * k * r0 * r0);
+    result.meanC = result.surfaceC + meanRise;
+    const double peaking = 2 * moment / (r0 * r0 * enclosed);
     if (m.expansion && m.youngGpa && m.poisson) {
-        result.maxSurfaceStressMpa =
-            *m.expansion * *m.youngGpa * kMpaPerGpa * qEq * r0 * r0 / (8 * k * (1 - *m.poisson));
+        const double perKelvin = *m.expansion * *m.youngGpa * kMpaPerGpa / (1 - *m.poisson);
+        result.maxSurfaceStressMpa = perKelvin * meanRise;
+        if (m.shock) {
+            result.fractureStressMpa = perKelvin * *m.shock / k;
+        }
     }
     if (m.shock) {
-        const double limit = 8 * std::numbers::pi * *m.shock;
+        const double limit = 8 * std::numbers::pi * *m.shock / peaking;
         result.fractureLimitWPerCm = limit;
         result.fractureMargin = load.heatW > 0 ? limit / result.heatPerLengthWPerCm
                                                : std::numeric_limits<double>::infinity();

@@ -6,6 +6,10 @@
 // path difference (OPD) of dn/dT follows T; the photo-elastic and end-bulging terms hold for a
 // parabolic temperature (uniform heat), so they use the uniform heat whose parabola is fitted
 // to T over the aperture (W. Koechner, "Solid-State Laser Engineering", thermo-optic effects).
+// The surface stress is exact for any round heat: in generalised plane strain the hoop and the
+// axial stress at the surface are both alpha E (T_mean - T(r0)) / (1 - nu), with T_mean the
+// temperature's mean over the cross-section; the fracture limit follows from the material's
+// own thermal-shock parameter R_T.
 //
 // Units: lengths in cm, heat in W, heat densities in W/cm^3, temperatures in C (differences in
 // K), OPD in um, optical powers 1/f in 1/cm, stresses in MPa.
@@ -64,6 +68,7 @@ struct RodThermal {
     double centreC = 0;               ///< T(0)
     double surfaceC = 0;              ///< T(r0)
     double deltaTK = 0;               ///< T(0) - T(r0)
+    double meanC = 0;                 ///< T's mean over the cross-section
     double heatPerLengthWPerCm = 0;   ///< P_h / L
     double apertureCm = 0;            ///< the radius the parabolas are fitted over
     /// Q_eq: the uniform heat whose parabola T(0) - T(r) = c + Q_eq r^2 / (4 K) is the one
@@ -76,11 +81,18 @@ struct RodThermal {
     /// The end faces' bulging alone as an optical power, 1/cm: (Q_eq / K) alpha r0 (n0 - 1);
     /// needs alpha, n0.
     std::optional<double> endBulgingPowerPerCm;
-    /// The largest stress, at the surface, for Q_eq: alpha E Q_eq r0^2 / (8 K (1 - nu)), MPa;
-    /// needs alpha, E, nu.
+    /// The largest stress, the hoop and axial stress at the surface:
+    /// alpha E (T_mean - T(r0)) / (1 - nu), MPa; needs alpha, E, nu.
     std::optional<double> maxSurfaceStressMpa;
-    std::optional<double> fractureLimitWPerCm; ///< 8 pi R_T, the most P_h / L; needs R_T
-    std::optional<double> fractureMargin;      ///< the limit over P_h / L (infinite without heat)
+    /// The fracture stress that R_T stands for: R_T alpha E / ((1 - nu) K), MPa; needs R_T,
+    /// alpha, E, nu.
+    std::optional<double> fractureStressMpa;
+    /// The most P_h / L for this heat's shape, W/cm: 8 pi R_T for uniform heat, less for heat
+    /// that peaks on the axis; needs R_T.
+    std::optional<double> fractureLimitWPerCm;
+    /// The limit over P_h / L, which is the fracture stress over the surface stress (infinite
+    /// without heat); needs R_T.
+    std::optional<double> fractureMargin;
 };
 
 /// Solves the steady radial heat equation for `load` and derives the lens; throws ProblemError

@@ -43,8 +43,8 @@ AnalysisOptions Options(long long rays, RodModel rod = RodModel::Black,
 }
 
 double SumOfFractions(const PowerFractions& f) {
-    return f.rod.value + f.lamp.value + f.wall.value + f.caps.value + f.tubes.value + f.escaped.value +
-           f.limit.value;
+    return f.rod.value + f.lamp.value + f.wall.value + f.caps.value + f.tubes.value +
+           f.escaped.value + f.limit.value;
 }
 
 bool SameBits(double x, double y) {
@@ -506,6 +506,9 @@ TEST(Analyse, RefusesBadOptionsAndCavities) {
         {"no rays", [](AnalysisOptions& o) { o.rays = 0; }},
         {"target error 0", [](AnalysisOptions& o) { o.targetError = 0.0; }},
         {"negative target error", [](AnalysisOptions& o) { o.targetError = -1e-3; }},
+        {"target error of a whole share", [](AnalysisOptions& o) { o.targetError = 1.0; }},
+        {"target error above a share", [](AnalysisOptions& o) { o.targetError = 2.0; }},
+        {"target error not a number", [](AnalysisOptions& o) { o.targetError = std::nan(""); }},
         {"negative threads", [](AnalysisOptions& o) { o.threads = -1; }},
         {"map too small", [](AnalysisOptions& o) { o.mapSize = 4; }},
     };

@@ -293,6 +293,107 @@ TEST(ProfileHeat, RampAndStepMatchABruteForceQuadrature) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The surface stress and the fracture margin for heat of any round shape. The hoop (and axial)
+// stress at the surface is alpha E (T_mean - T(r0)) / (1 - nu), so the margin is
+// R_T / (K (T_mean - T(r0))): 8 pi R_T / (P_h / L) divided by the shape's peaking
+// g = 2 W / (r0^2 H), H = integral q s ds, W = integral q s (r0^2 - s^2) ds (g = 1 for uniform
+// heat). For the textbook rod at 100 W, 8 pi R_T / (P_h / L) = 14.891.
+
+struct StressCase {
+    const char* name;
+    std::function<RodHeatLoad()> load;
+    double peaking; // g, in closed form
+    double tolerance;
+};
+
+RodHeatLoad GaussianRod(double widthShare, int cells) {
+    RodHeatLoad load = TextbookRod();
+    load.cells = cells;
+    for (int i = 0; i <= cells; ++i) {
+        const double s = static_cast<double>(i) / cells;
+        load.profileRadiusCm.push_back(i == cells ? load.radiusCm : load.radiusCm * s);
+        load.profileRelativeHeat.push_back(std::exp(-s * s / (widthShare * widthShare)));
+    }
+    return load;
+}
+
+// g for q = 1 + beta s^2: (1/2 + beta/6) / (1/2 + beta/4)
+double ParabolicPeaking(double beta) {
+    return (0.5 + beta / 6) / (0.5 + beta / 4);
+}
+
+// g for q = exp(-a s^2): 2 W / H with H = (1 - e^-a) / (2a), W = H - (1 - e^-a (1 + a)) / (2a^2)
+double GaussianPeaking(double widthShare) {
+    const double a = 1 / (widthShare * widthShare);
+    const double h = (1 - std::exp(-a)) / (2 * a);
+    const double w = h - (1 - std::exp(-a) * (1 + a)) / (2 * a * a);
+    return 2 * w / h;
+}
+
+class SurfaceStressTest : public testing::TestWithParam<StressCase> {};
+
+TEST_P(SurfaceStressTest, MarginFollowsTheMeanTemperature) {
+    const StressCase& c = GetParam();
+    const RodHeatLoad load = c.load();
+    const RodThermal t = SolveRodThermal(load);
+    const ThermalMaterial& m = load.material;
+    ASSERT_TRUE(t.maxSurfaceStressMpa && t.fractureStressMpa && t.fractureMargin &&
+                t.fractureLimitWPerCm);
+    const double uniformMargin = 8 * kPi * *m.shock / t.heatPerLengthWPerCm;
+    EXPECT_NEAR(*t.fractureMargin, uniformMargin / c.peaking, c.tolerance * uniformMargin);
+    EXPECT_NEAR(*t.fractureLimitWPerCm, 8 * kPi * *m.shock / c.peaking,
+                c.tolerance * 8 * kPi * *m.shock);
+    // the fracture stress of R_T, 159.13 MPa for nd-yag, is the stress at the limit
+    EXPECT_NEAR(*t.fractureStressMpa, 159.13, 0.005);
+    EXPECT_NEAR(*t.maxSurfaceStressMpa * *t.fractureMargin, *t.fractureStressMpa,
+                1e-12 * *t.fractureStressMpa);
+
+    // the mean temperature against the grid's temperatures, Simpson's rule over r dr
+    const std::size_t n = t.radiusCm.size() - 1; // even for every case
+    double sum = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const double weight = i == 0 || i == n ? 1 : (i % 2 == 1 ? 4 : 2);
+        sum += weight * t.radiusCm[i] * (t.temperatureC[i] - t.surfaceC);
+    }
+    const double r0 = load.radiusCm;
+    const double meanRise = 2 * (r0 / n) / 3 * sum / (r0 * r0);
+    EXPECT_NEAR(t.meanC - t.surfaceC, meanRise, 1e-6 * t.deltaTK);
+    const double perKelvin = *m.expansion * *m.youngGpa * 1e3 / (1 - *m.poisson);
+    EXPECT_NEAR(*t.maxSurfaceStressMpa, perKelvin * (t.meanC - t.surfaceC),
+                1e-12 * *t.maxSurfaceStressMpa);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SurfaceStressTest,
+    testing::Values(StressCase{"Uniform", TextbookRod, 1, 1e-12},
+                    // 13.60 MPa and a margin of 11.70 at 100 W
+                    StressCase{"ParabolicFallingToTenth", [] { return ParabolicRod(-0.9, 400); },
+                               ParabolicPeaking(-0.9), 1e-5},
+                    StressCase{"ParabolicRising", [] { return ParabolicRod(2, 400); },
+                               ParabolicPeaking(2), 1e-5},
+                    // a margin of 9.69 at 100 W
+                    StressCase{"GaussianHalfRadius", [] { return GaussianRod(0.5, 400); },
+                               GaussianPeaking(0.5), 1e-5},
+                    // heat in a core of radius a only: g = 2 - a^2 / r0^2
+                    StressCase{"CoreStep",
+                               [] {
+                                   RodHeatLoad load = TextbookRod();
+                                   const double a = 0.3712 * load.radiusCm;
+                                   load.profileRadiusCm = {0, a, a, load.radiusCm};
+                                   load.profileRelativeHeat = {5, 5, 0, 0};
+                                   return load;
+                               },
+                               2 - 0.3712 * 0.3712, 1e-12}),
+    [](const testing::TestParamInfo<StressCase>& info) { return info.param.name; });
+
+TEST(SurfaceStress, PublishedFiguresForThePeakedShapes) {
+    const RodThermal parabolic = SolveRodThermal(ParabolicRod(-0.9, 400));
+    EXPECT_NEAR(*parabolic.maxSurfaceStressMpa, 13.60, 0.005);
+    EXPECT_NEAR(*parabolic.fractureMargin, 11.70, 0.005);
+    EXPECT_NEAR(*SolveRodThermal(GaussianRod(0.5, 400)).fractureMargin, 9.69, 0.005);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The textbook Nd:YAG rod (Koechner, thermo-optic effects): r0 = 3.175 mm, L = 75 mm, 100 W
 
 TEST(TextbookRod, FiguresOfTheLiterature) {
@@ -373,6 +474,7 @@ TEST_P(MissingConstantTest, EmptiesTheFiguresThatNeedIt) {
     EXPECT_EQ(t.maxSurfaceStressMpa.has_value(), c.stress);
     EXPECT_EQ(t.fractureLimitWPerCm.has_value(), c.fracture);
     EXPECT_EQ(t.fractureMargin.has_value(), c.fracture);
+    EXPECT_EQ(t.fractureStressMpa.has_value(), c.stress && c.fracture);
     EXPECT_NEAR(t.deltaTK, 7.579, 0.001); // the temperature needs K alone
 }
 
