@@ -226,8 +226,8 @@ std::string OptionsProblem(const AnalysisOptions& o) {
     }
     if (o.targetError) {
         if (!(*o.targetError > 0 && *o.targetError < 1)) {
-            return "the target error is the 95% half-width of the rod's share (a share from 0 "
-                   "to 1) to trace until: it must be greater than 0 and less than 1";
+            return "the target error must be greater than 0 and less than 1: it is the 95% "
+                   "half-width of the rod's share (a share from 0 to 1) to trace until";
         }
         if (o.maxRays < 1 || o.maxRays > kMostRays) {
             return "the most rays must be from 1 to " + std::to_string(kMostRays);

@@ -154,6 +154,8 @@ void AnalyseBatchTest::badOptions_data() {
     QTest::newRow("rays not whole") << QStringList{"--rays", "10.5"} << "rays";
     QTest::newRow("error 0") << QStringList{"--error", "0"} << "target error";
     QTest::newRow("negative error") << QStringList{"--error", "-0.01"} << "target error";
+    QTest::newRow("error of a whole share")
+        << QStringList{"--error", "2"} << "greater than 0 and less than 1";
     QTest::newRow("rays and error") << QStringList{"--rays", "10", "--error", "0.01"} << "not both";
     QTest::newRow("unknown emission") << QStringList{"--emission", "laser"} << "emission";
     QTest::newRow("unknown rod") << QStringList{"--rod", "grey"} << "rod";

@@ -162,9 +162,18 @@ void ThermalBatchTest::textOutput() {
          {"centre - surface 7.57881 K", "focal length, dn/dT alone: 121.471 cm (0.823242 dpt)",
           "focal length, radial polarisation: 94.7574 cm",
           "focal length, tangential polarisation: 116.759 cm", "over r <= 0.254 cm (80% of",
-          "fracture limit (8 pi R_T, uniform heat): 198.549 W/cm, margin 14.8911",
-          "largest surface stress (for the equivalent uniform heat): 10.6861 MPa"}) {
+          "fracture limit (for this heat's shape): 198.549 W/cm, margin 14.8911 (fracture "
+          "stress 159.129 MPa from R_T)",
+          "largest stress (hoop and axial, at the surface): 10.6861 MPa"}) {
         QVERIFY2(run.out.contains(QLatin1String(line)), qPrintable(line + ("\n" + run.out)));
+    }
+    // heat peaked on the axis: the stress of its own mean temperature, a smaller margin
+    const BatchRun peaked =
+        RunThermal({"--material", "nd-yag", "--profile", "parabolic", "--beta", "-0.9"});
+    QVERIFY2(peaked.finished && peaked.exitCode == 0, qPrintable(Describe(peaked)));
+    for (const char* line : {"largest stress (hoop and axial, at the surface): 13.6005 MPa",
+                             "156.002 W/cm, margin 11.7002"}) {
+        QVERIFY2(peaked.out.contains(QLatin1String(line)), qPrintable(line + ("\n" + peaked.out)));
     }
 }
 
