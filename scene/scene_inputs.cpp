@@ -221,8 +221,9 @@ bool SetIn(T& object, std::span<const Key<T>> keys, std::string_view key, std::s
                     value.kirchhoff = name == kKirchhoffName;
                     return true;
                 }
-                problem = "a transmission is \"" + std::string(kNumberChoice) + "\" or \"" +
-                          std::string(kKirchhoffName) + "\"";
+                problem = "unknown transmission \"" + std::string(name) + "\": the choices are \"" +
+                          std::string(kNumberChoice) + "\" or \"" + std::string(kKirchhoffName) +
+                          "\"";
                 return false;
             } else {
                 problem = "\"" + std::string(key) + "\" is not a choice";

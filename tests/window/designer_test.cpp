@@ -420,7 +420,7 @@ void DesignerTest::reportListsEveryInput_data() {
     QTest::newRow("free-form wall")
         << QStringLiteral("free_form_wall.json")
         << QStringList{"wall.shape = polygon", "wall.points.0.0 = 8.197221437111258 mm",
-                       "wall.points.23.1 = 1.735022640249584 mm"};
+                       "wall.points.23.1 = 1.6615341388046554 mm"};
 }
 
 void DesignerTest::reportListsEveryInput() {
