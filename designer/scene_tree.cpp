@@ -5,38 +5,43 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include <cctype>
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 
-// The group a path belongs to: "lamps.0.x" -> "lamps.0", "wall.points.3.1" -> "wall.points",
-// "caps.reflectance" -> "caps", "height" -> "".
+// The group a path belongs to: the path without its last key ("rods.0.thermal.heat_fraction"
+// -> "rods.0.thermal"), a wall's point's coordinates in "wall.points"; "height" -> "".
 std::string GroupOf(const std::string& path) {
-    const std::size_t dot = path.find('.');
-    if (dot == std::string::npos) {
-        return {};
+    const std::string points = JoinPath(kWallKey, "points");
+    if (path.starts_with(points + '.')) {
+        return points;
     }
-    const std::string head = path.substr(0, dot);
-    if (head == kLampsKey || head == kRodsKey || head == kTubesKey) {
-        return path.substr(0, path.find('.', dot + 1));
-    }
-    if (path.starts_with(JoinPath(kWallKey, "points."))) {
-        return JoinPath(kWallKey, "points");
-    }
-    return head;
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(0, dot);
 }
 
-// "lamps.0" -> "lamp 0"; "wall.points" -> "wall points".
+// Whether `group` is an element of an array ("lamps.0"), a group of its own at the top.
+bool IsElement(const std::string& group) {
+    const std::size_t dot = group.find('.');
+    return dot != std::string::npos && group.find('.', dot + 1) == std::string::npos &&
+           std::isdigit(static_cast<unsigned char>(group[dot + 1]));
+}
+
+// "lamps.0" -> "lamp 0"; "rods.0.thermal" -> "thermal".
 QString GroupTitle(const std::string& group) {
-    for (const auto& [plural, singular] :
-         {std::pair{"lamps.", "lamp "}, std::pair{"rods.", "rod "}, std::pair{"tubes.", "tube "}}) {
-        if (group.starts_with(plural)) {
-            return QString::fromUtf8(singular) +
-                   QString::fromStdString(group.substr(std::string(plural).size()));
+    if (IsElement(group)) {
+        const std::size_t dot = group.find('.');
+        std::string singular = group.substr(0, dot);
+        if (singular.ends_with('s')) {
+            singular.pop_back();
         }
+        return QString::fromStdString(singular + ' ' + group.substr(dot + 1));
     }
-    return QString::fromStdString(group).replace('.', ' ');
+    return QString::fromStdString(group.substr(group.rfind('.') + 1));
 }
 
 // What the items of `inputs` are built for: each field's path, kind and way of editing.
@@ -50,6 +55,8 @@ std::vector<std::string> Layout(const std::vector<SceneInput>& inputs) {
 }
 
 const QColor kNoteColour(110, 110, 110);
+// The width the tree asks for its problems, besides its other columns.
+constexpr int kProblemRoom = 120;
 
 } // namespace
 
@@ -72,12 +79,15 @@ QTreeWidgetItem* SceneTree::GroupItem(const std::string& group,
     if (group.empty()) {
         return invisibleRootItem();
     }
-    auto [at, made] = groups.emplace(group, nullptr);
-    if (made) {
-        at->second = new QTreeWidgetItem(this, {GroupTitle(group)});
-        at->second->setExpanded(group != JoinPath(kWallKey, "points"));
+    if (const auto at = groups.find(group); at != groups.end()) {
+        return at->second;
     }
-    return at->second;
+    QTreeWidgetItem* parent =
+        IsElement(group) ? invisibleRootItem() : GroupItem(GroupOf(group), groups);
+    auto* item = new QTreeWidgetItem(parent, {GroupTitle(group)});
+    item->setExpanded(group != JoinPath(kWallKey, "points"));
+    groups[group] = item;
+    return item;
 }
 
 void SceneTree::AddChoice(QTreeWidgetItem* item, const SceneInput& input) {
@@ -136,7 +146,10 @@ void SceneTree::SetScene(const Scene& scene) {
     notes_.clear();
     for (const SceneInput& input : inputs) {
         QTreeWidgetItem* item = items_.at(input.path);
-        const QString value = QString::fromStdString(input.value);
+        QString value = QString::fromStdString(input.value);
+        if (input.kind == InputKind::Table) {
+            value.replace(QStringLiteral(", "), QStringLiteral("\n")); // file, range, rows
+        }
         item->setText(kValueColumn, value);
         item->setText(kUnitColumn, QString::fromStdString(input.unit));
         item->setText(kProblemColumn, {});
@@ -199,6 +212,14 @@ void SceneTree::ShowFieldProblem(const std::string& path, const QString& problem
 QTreeWidgetItem* SceneTree::ItemAt(const std::string& path) const {
     const auto at = items_.find(path);
     return at == items_.end() ? nullptr : at->second;
+}
+
+QSize SceneTree::sizeHint() const {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + kProblemRoom;
+    for (int column : {kFieldColumn, kValueColumn, kUnitColumn}) {
+        width += std::max(sizeHintForColumn(column), header()->sectionSizeHint(column));
+    }
+    return {width, QTreeWidget::sizeHint().height()};
 }
 
 QComboBox* SceneTree::ChoiceAt(const std::string& path) const {

@@ -36,6 +36,8 @@ class SceneTree : public QTreeWidget {
     QTreeWidgetItem* ItemAt(const std::string& path) const;
     /// The box of the choice at `path`, or nullptr.
     QComboBox* ChoiceAt(const std::string& path) const;
+    /// Wide enough for the fields, values and units whole, and some of the problems.
+    QSize sizeHint() const override;
     /// The paths of the choices shown, in order.
     std::vector<std::string> ChoicePaths() const;
     /// The columns.
