@@ -505,10 +505,11 @@ void DesignerTest::treeShowsEveryField_data() {
     QTest::newRow("kirchhoff") << spectral << "lamps.0.transmission"
                                << "kirchhoff"
                                << "" << QStringList{"number", "kirchhoff"} << "";
-    QTest::newRow("a table") << spectral << "wall.reflectance"
-                             << QStringLiteral("table silver_reflectance.csv, 300\u20131700 nm, "
-                                               "141 rows")
-                             << "reflectance" << QStringList{} << "";
+    QTest::newRow("a table, its file, range and rows a line each")
+        << spectral << "wall.reflectance"
+        << QStringLiteral("table silver_reflectance.csv\n300\u2013"
+                          "1700 nm\n141 rows")
+        << "reflectance" << QStringList{} << "";
     QTest::newRow("a greybody's temperature") << spectral << "lamps.0.spectrum.greybody.temperature"
                                               << "9500"
                                               << "K" << QStringList{} << "";
@@ -551,7 +552,10 @@ void DesignerTest::treeShowsEveryField() {
         const QTreeWidgetItem* row = tree.ItemAt(input.path);
         QVERIFY2(row, input.path.c_str());
         for (int column : {SceneTree::kValueColumn, SceneTree::kUnitColumn}) {
-            const int needed = tree.fontMetrics().horizontalAdvance(row->text(column));
+            int needed = 0;
+            for (const QString& line : row->text(column).split('\n')) {
+                needed = std::max(needed, tree.fontMetrics().horizontalAdvance(line));
+            }
             QVERIFY2(tree.columnWidth(column) >= needed,
                      qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, has %4")
                                     .arg(QString::fromStdString(input.path), row->text(column))
