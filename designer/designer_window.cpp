@@ -10,6 +10,7 @@
 #include "report/design_report.h"
 #include "scene/scene_edit.h"
 #include "scene/scene_file.h"
+#include "scene/scene_inputs.h"
 #include "scene/scene_paths.h"
 #include "scene/validate.h"
 
@@ -101,6 +102,8 @@ DesignerWindow::DesignerWindow(const Scene& scene, const QString& path, QWidget*
     BuildMenus();
     connect(tree_, &SceneTree::NumberEdited, this,
             [this](const std::string& p, const QString& text) { EditNumber(p, text); });
+    connect(tree_, &SceneTree::ChoiceEdited, this,
+            [this](const std::string& p, const QString& name) { EditChoice(p, name); });
     connect(view_, &SceneView::BodyDragged, this, &DesignerWindow::DragBody);
     connect(cancel_, &QPushButton::clicked, this, &DesignerWindow::CancelRun);
     connect(edits_, &QUndoStack::cleanChanged, this, &DesignerWindow::UpdateTitle);
@@ -342,6 +345,21 @@ bool DesignerWindow::EditNumber(const std::string& path, const QString& text) {
     }
     *number = *value;
     Change(s, QStringLiteral("set %1").arg(QString::fromStdString(path)));
+    return true;
+}
+
+bool DesignerWindow::EditChoice(const std::string& path, const QString& name) {
+    Scene s = scene_;
+    std::string problem;
+    if (!SetSceneChoice(s, path, name.toStdString(), problem)) {
+        tree_->SetScene(scene_); // the choice as it was
+        tree_->ShowFieldProblem(path, QString::fromStdString(problem));
+        return false;
+    }
+    if (s == scene_) {
+        return true;
+    }
+    Change(s, QStringLiteral("set %1 to %2").arg(QString::fromStdString(path), name));
     return true;
 }
 

@@ -61,6 +61,10 @@ class DesignerWindow : public QMainWindow {
     /// Sets the number at `path` from `text` (an undoable edit); a text that is not a number,
     /// or a path that names none, is shown beside the field and changes nothing. False then.
     bool EditNumber(const std::string& path, const QString& text);
+    /// Sets the choice at `path` (a name: a shape, a model, an emission, a transmission's kind)
+    /// to `name` (an undoable edit); a name the choice does not offer is shown beside the field
+    /// and changes nothing. False then.
+    bool EditChoice(const std::string& path, const QString& name);
     /// Replaces the scene by `scene` as one undoable edit named `what`.
     void Change(const Scene& scene, const QString& what);
     /// Opens the scene file at `path`; when it cannot, says why in Message() and changes

@@ -7,11 +7,12 @@
 #include "report/scene_picture.h"
 #include "report/spectrum_plot.h"
 #include "report/thermal_plot.h"
-#include "scene/scene_paths.h"
+#include "scene/scene_inputs.h"
 #include "window/analysis_text.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -23,6 +24,10 @@ namespace {
 
 // The most numbers a report lists of a polygon's points; the scene file holds them all.
 constexpr int kListedPoints = 24;
+// Of a page's height under its heading, the most its lines take (the pictures have the rest).
+constexpr double kLinesShare = 0.55;
+// The smallest text of the lines, in pixels at 150 per inch.
+constexpr int kSmallestText = 10;
 
 enum class Page { Inputs, Figures, Map, Spectrum, Thermal };
 
@@ -53,40 +58,11 @@ const char* Title(Page page) {
     return "";
 }
 
-// The scene's numbers, one "path = value unit" a line (a polygon's first points only).
+// The scene's inputs, one "path = value unit" a line.
 QStringList InputLines(const Scene& scene) {
     QStringList lines;
-    lines << QStringLiteral("unit = %1").arg(QString::fromUtf8(UnitName(scene.unit)));
-    lines << QStringLiteral("wall shape = %1")
-                 .arg(QString::fromUtf8(WallShapeName(scene.wall.shape)));
-    int listed = 0;
-    ForEachSceneNumber(scene, [&](const std::string& path, double value) {
-        if (path.starts_with("wall.points.") && ++listed > 2 * kListedPoints) {
-            return;
-        }
-        const bool length = path.ends_with(".x") || path.ends_with(".y") ||
-                            path.ends_with("radius") || path.ends_with(".a") ||
-                            path.ends_with(".b") || path == "height" || path.ends_with("inner") ||
-                            path.ends_with("outer") || path.starts_with("wall.points.");
-        QString unit = length ? QString::fromUtf8(UnitName(scene.unit)) : QString();
-        if (path.ends_with("absorption")) {
-            unit = QStringLiteral("1/") + QString::fromUtf8(UnitName(scene.unit));
-        }
-        lines << QStringLiteral("%1 = %2 %3")
-                     .arg(QString::fromStdString(path), QString::fromStdString(ShortestText(value)),
-                          unit)
-                     .trimmed();
-    });
-    if (listed > 2 * kListedPoints) {
-        lines << QStringLiteral("... %1 wall points in all (the scene file holds every one)")
-                     .arg(scene.wall.points.size());
-    }
-    for (const RodSpec& rod : scene.rods) {
-        lines << QStringLiteral("rod model = %1").arg(QString::fromUtf8(RodModelName(rod.model)));
-    }
-    for (const LampSpec& lamp : scene.lamps) {
-        lines << QStringLiteral("lamp emission = %1")
-                     .arg(QString::fromUtf8(EmissionName(lamp.emission)));
+    for (const std::string& line : ReportInputLines(scene)) {
+        lines << QString::fromStdString(line);
     }
     return lines;
 }
@@ -147,6 +123,38 @@ QStringList PageLines(const DesignReport& r, Page page) {
     return {};
 }
 
+// Draws `lines` in `room`: in the largest font (from 15 pixels down to kSmallestText) in
+// which they fit whole in as many columns as the widest leaves room for; the height drawn.
+double DrawLines(QPainter& p, QPaintDevice& device, const QStringList& lines, const QRectF& room) {
+    constexpr double gap = 24;
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    int columns = 1;
+    double step = 0;
+    for (int size = 15; size >= kSmallestText; --size) {
+        mono.setPixelSize(size);
+        const QFontMetricsF metrics(mono, &device);
+        double widest = 0;
+        for (const QString& line : lines) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        columns = std::max(1, static_cast<int>((room.width() + gap) / (widest + gap)));
+        step = metrics.lineSpacing();
+        const auto rows = (lines.size() + columns - 1) / columns;
+        if (rows * step <= room.height()) {
+            break;
+        }
+    }
+    p.setFont(mono);
+    const auto rows = (lines.size() + columns - 1) / columns;
+    const double column = room.width() / columns;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QPointF at(room.left() + static_cast<double>(i / rows) * column,
+                         room.top() + static_cast<double>(i % rows) * step);
+        p.drawText(QRectF(at, QSizeF(column, step)), Qt::AlignLeft | Qt::TextDontClip, lines[i]);
+    }
+    return static_cast<double>(rows) * step;
+}
+
 bool WritePdf(const DesignReport& r, QIODevice& device) {
     QPdfWriter pdf(&device);
     pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -176,20 +184,11 @@ bool WritePdf(const DesignReport& r, QIODevice& device) {
         p.drawText(QRectF(0, 46, page.width(), 40), Qt::TextWordWrap, Reproduce(r));
         double y = 100;
 
-        // Step: the lines, in one or two columns
+        // Step: the lines, whole, in as many columns as fit
         const QStringList lines = PageLines(r, pages[k]);
         if (!lines.isEmpty()) {
-            QFont mono(QStringLiteral("DejaVu Sans Mono"));
-            mono.setPixelSize(15);
-            p.setFont(mono);
-            const int rows = 48;
-            const double column = page.width() / 2;
-            for (int i = 0; i < lines.size(); ++i) {
-                const double x = (i / rows) * column;
-                p.drawText(QRectF(x, y + (i % rows) * 19, column - 10, 19), Qt::AlignLeft,
-                           lines[i]);
-            }
-            y += std::min<int>(static_cast<int>(lines.size()), rows) * 19 + 20;
+            const QRectF room(0, y, page.width(), kLinesShare * (page.height() - y));
+            y += DrawLines(p, pdf, lines, room) + 20;
         }
 
         // Step: the pictures, one under the other, scaled to what is left
@@ -239,6 +238,30 @@ QByteArray Html(const DesignReport& r) {
 }
 
 } // namespace
+
+std::vector<std::string> ReportInputLines(const Scene& scene) {
+    std::vector<std::string> lines;
+    const std::string points = "wall.points.";
+    std::size_t listed = 0;
+    for (const SceneInput& input : SceneInputs(scene)) {
+        if (input.path.starts_with(points) && ++listed > 2 * kListedPoints) {
+            continue;
+        }
+        std::string line = input.path + " = " + input.value;
+        if (!input.unit.empty()) {
+            line += " " + input.unit;
+        }
+        if (!input.unused.empty()) {
+            line += " (" + input.unused + ")";
+        }
+        lines.push_back(std::move(line));
+    }
+    if (listed > 2 * kListedPoints) {
+        lines.push_back("... " + std::to_string(scene.wall.points.size()) +
+                        " wall points in all (the scene file holds every one)");
+    }
+    return lines;
+}
 
 std::vector<std::string> ReportPages(const DesignReport& report) {
     std::vector<std::string> titles;

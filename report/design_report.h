@@ -19,6 +19,11 @@ struct DesignReport {
     std::string version; ///< the program's version
 };
 
+/// The report's list of the scene's inputs, one "path = value unit" a line, in the file's
+/// order: every key of every object (a polygon's first 24 points only), names, tables with
+/// their files and ranges, what is not given, and what the scene does not use, said so.
+std::vector<std::string> ReportInputLines(const Scene& scene);
+
 /// The titles of the report's pages, in order.
 std::vector<std::string> ReportPages(const DesignReport& report);
 

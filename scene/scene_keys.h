@@ -21,9 +21,8 @@ template <class T>
 using KeyMember =
     std::variant<double T::*, int T::*, std::optional<double> T::*, std::vector<Point2> T::*,
                  SpectralValue T::*, LampTransmission T::*, std::optional<LampSpectrum> T::*,
-                 std::optional<RodThermalSpec> T::*,
-                 LengthUnit T::*, Emission T::*, RodModel T::*, RodEnds T::*, WallShape T::*,
-                 BodyKind T::*>;
+                 std::optional<RodThermalSpec> T::*, LengthUnit T::*, Emission T::*, RodModel T::*,
+                 RodEnds T::*, WallShape T::*, BodyKind T::*>;
 
 /// Whether the file must give a key.
 enum class KeyNeed {
@@ -32,7 +31,56 @@ enum class KeyNeed {
     Depends,  ///< as the object's named values say (Key::required)
 };
 
-/// One key of an object of type T.
+/// What a key's number is measured in.
+enum class KeyUnit {
+    None,        ///< a share, a ratio, an index, a relative weight: no unit
+    Length,      ///< the scene's unit
+    PerLength,   ///< per the scene's unit (an absorption coefficient)
+    Watt,        ///< W
+    WattPerCm,   ///< W/cm
+    WattPerCmK,  ///< W/(cm K)
+    WattPerCm2K, ///< W/(cm² K)
+    Kelvin,      ///< K
+    PerKelvin,   ///< 1/K
+    Celsius,     ///< °C
+    Nanometre,   ///< nm
+    Gigapascal,  ///< GPa
+};
+
+/// The text of `unit` in a scene of lengths in `length` ("mm", "1/mm", "W/(cm² K)"; "" for
+/// KeyUnit::None), in UTF-8.
+inline std::string UnitText(KeyUnit unit, LengthUnit length) {
+    switch (unit) {
+    case KeyUnit::None:
+        return {};
+    case KeyUnit::Length:
+        return UnitName(length);
+    case KeyUnit::PerLength:
+        return std::string("1/") + UnitName(length);
+    case KeyUnit::Watt:
+        return "W";
+    case KeyUnit::WattPerCm:
+        return "W/cm";
+    case KeyUnit::WattPerCmK:
+        return "W/(cm K)";
+    case KeyUnit::WattPerCm2K:
+        return "W/(cm\u00b2 K)";
+    case KeyUnit::Kelvin:
+        return "K";
+    case KeyUnit::PerKelvin:
+        return "1/K";
+    case KeyUnit::Celsius:
+        return "\u00b0C";
+    case KeyUnit::Nanometre:
+        return "nm";
+    case KeyUnit::Gigapascal:
+        return "GPa";
+    }
+    return {};
+}
+
+/// One key of an object of type T: its text, its member, whether the file must give it, and
+/// the unit of its number (a row with a unit names it after the member).
 template <class T> struct Key {
     std::string_view name;
     KeyMember<T> member;
@@ -42,6 +90,19 @@ template <class T> struct Key {
     /// Whether the key is one of this object's at all (nullptr: always); a key that is not is
     /// unknown in the file, is not written and has no path.
     bool (*belongs)(const T&) = nullptr;
+    /// What its number, or the grey number of a value by wavelength, is measured in.
+    KeyUnit unit = KeyUnit::None;
+
+    /// A key without a unit.
+    constexpr Key(std::string_view text, KeyMember<T> held, KeyNeed needed = KeyNeed::Required,
+                  bool (*requiredFor)(const T&) = nullptr, bool (*belongsTo)(const T&) = nullptr)
+        : name(text), member(held), need(needed), required(requiredFor), belongs(belongsTo) {}
+    /// A key whose number is in `measured`.
+    constexpr Key(std::string_view text, KeyMember<T> held, KeyUnit measured,
+                  KeyNeed needed = KeyNeed::Required, bool (*requiredFor)(const T&) = nullptr,
+                  bool (*belongsTo)(const T&) = nullptr)
+        : name(text), member(held), need(needed), required(requiredFor), belongs(belongsTo),
+          unit(measured) {}
 };
 
 /// Where a key or element is: `where` and `key` joined by a dot ("lamps.0" and "x").
@@ -127,10 +188,10 @@ inline constexpr std::string_view kWavelengthKey = "wavelength_nm";
 inline constexpr std::string_view kKirchhoffName = "kirchhoff";
 
 inline constexpr Key<Greybody> kGreybodyKeys[] = {
-    {"temperature", &Greybody::temperatureK},
+    {"temperature", &Greybody::temperatureK, KeyUnit::Kelvin},
     {"emissivity", &Greybody::emissivity},
-    {"from", &Greybody::fromNm},
-    {"to", &Greybody::toNm},
+    {"from", &Greybody::fromNm, KeyUnit::Nanometre},
+    {"to", &Greybody::toNm, KeyUnit::Nanometre},
 };
 
 // The top level, in the file's order: version, then kSceneKeys, then the objects and arrays.
@@ -144,7 +205,7 @@ inline constexpr std::string_view kTubesKey = "tubes"; ///< optional array
 
 inline constexpr Key<Scene> kSceneKeys[] = {
     {"unit", &Scene::unit, KeyNeed::Optional},
-    {"height", &Scene::height},
+    {"height", &Scene::height, KeyUnit::Length},
 };
 
 inline constexpr Key<Scene> kCapsKeys[] = {
@@ -153,36 +214,36 @@ inline constexpr Key<Scene> kCapsKeys[] = {
 
 inline constexpr Key<WallSpec> kWallKeys[] = {
     {"shape", &WallSpec::shape},
-    {"a", &WallSpec::a, KeyNeed::Depends, HasAxes, HasAxes},
-    {"b", &WallSpec::b, KeyNeed::Depends, HasAxes, HasAxes},
-    {"points", &WallSpec::points, KeyNeed::Depends, HasPoints, HasPoints},
+    {"a", &WallSpec::a, KeyUnit::Length, KeyNeed::Depends, HasAxes, HasAxes},
+    {"b", &WallSpec::b, KeyUnit::Length, KeyNeed::Depends, HasAxes, HasAxes},
+    {"points", &WallSpec::points, KeyUnit::Length, KeyNeed::Depends, HasPoints, HasPoints},
     {"reflectance", &WallSpec::reflectance},
     {"diffuse", &WallSpec::diffuse, KeyNeed::Optional},
 };
 
 inline constexpr Key<Scene> kApertureKeys[] = {
-    {"x", &Scene::apertureX},
+    {"x", &Scene::apertureX, KeyUnit::Length},
 };
 
 inline constexpr Key<LampSpec> kLampKeys[] = {
-    {"x", &LampSpec::x},
-    {"y", &LampSpec::y},
-    {"radius", &LampSpec::radius},
+    {"x", &LampSpec::x, KeyUnit::Length},
+    {"y", &LampSpec::y, KeyUnit::Length},
+    {"radius", &LampSpec::radius, KeyUnit::Length},
     {"power", &LampSpec::power, KeyNeed::Optional},
     {"emission", &LampSpec::emission, KeyNeed::Optional},
     {"transmission", &LampSpec::transmission, KeyNeed::Optional},
     {"spectrum", &LampSpec::spectrum, KeyNeed::Optional},
-    {"electrical_power", &LampSpec::electricalPower, KeyNeed::Optional},
+    {"electrical_power", &LampSpec::electricalPower, KeyUnit::Watt, KeyNeed::Optional},
     {"radiative_efficiency", &LampSpec::radiativeEfficiency, KeyNeed::Optional},
 };
 
 inline constexpr Key<RodSpec> kRodKeys[] = {
-    {"x", &RodSpec::x},
-    {"y", &RodSpec::y},
-    {"radius", &RodSpec::radius},
+    {"x", &RodSpec::x, KeyUnit::Length},
+    {"y", &RodSpec::y, KeyUnit::Length},
+    {"radius", &RodSpec::radius, KeyUnit::Length},
     {"model", &RodSpec::model},
     {"index", &RodSpec::index, KeyNeed::Depends, IsDielectric},
-    {"absorption", &RodSpec::absorption, KeyNeed::Depends, IsDielectric},
+    {"absorption", &RodSpec::absorption, KeyUnit::PerLength, KeyNeed::Depends, IsDielectric},
     {"end_faces", &RodSpec::ends, KeyNeed::Optional},
     {"thermal", &RodSpec::thermal, KeyNeed::Optional},
 };
@@ -191,30 +252,32 @@ inline constexpr Key<RodSpec> kRodKeys[] = {
 inline constexpr std::string_view kMaterialKey = "material";
 inline constexpr Key<RodThermalSpec> kThermalKeys[] = {
     {"heat_fraction", &RodThermalSpec::heatFraction, KeyNeed::Optional},
-    {"laser_wavelength_nm", &RodThermalSpec::laserWavelengthNm, KeyNeed::Optional},
+    {"laser_wavelength_nm", &RodThermalSpec::laserWavelengthNm, KeyUnit::Nanometre,
+     KeyNeed::Optional},
     {"nonradiative_share", &RodThermalSpec::nonradiativeShare, KeyNeed::Optional},
-    {"coolant_temperature_c", &RodThermalSpec::coolantC, KeyNeed::Optional},
-    {"film_coefficient_w_per_cm2_k", &RodThermalSpec::filmWPerCm2K, KeyNeed::Optional},
+    {"coolant_temperature_c", &RodThermalSpec::coolantC, KeyUnit::Celsius, KeyNeed::Optional},
+    {"film_coefficient_w_per_cm2_k", &RodThermalSpec::filmWPerCm2K, KeyUnit::WattPerCm2K,
+     KeyNeed::Optional},
 };
 inline constexpr Key<ThermalMaterial> kMaterialKeys[] = {
-    {"conductivity", &ThermalMaterial::conductivity, KeyNeed::Optional},
-    {"dn_dt", &ThermalMaterial::dnDt, KeyNeed::Optional},
-    {"expansion", &ThermalMaterial::expansion, KeyNeed::Optional},
+    {"conductivity", &ThermalMaterial::conductivity, KeyUnit::WattPerCmK, KeyNeed::Optional},
+    {"dn_dt", &ThermalMaterial::dnDt, KeyUnit::PerKelvin, KeyNeed::Optional},
+    {"expansion", &ThermalMaterial::expansion, KeyUnit::PerKelvin, KeyNeed::Optional},
     {"index", &ThermalMaterial::index, KeyNeed::Optional},
     {"c_r", &ThermalMaterial::cR, KeyNeed::Optional},
     {"c_theta", &ThermalMaterial::cTheta, KeyNeed::Optional},
     {"poisson", &ThermalMaterial::poisson, KeyNeed::Optional},
-    {"young_gpa", &ThermalMaterial::youngGpa, KeyNeed::Optional},
-    {"shock", &ThermalMaterial::shock, KeyNeed::Optional},
+    {"young_gpa", &ThermalMaterial::youngGpa, KeyUnit::Gigapascal, KeyNeed::Optional},
+    {"shock", &ThermalMaterial::shock, KeyUnit::WattPerCm, KeyNeed::Optional},
 };
 
 inline constexpr Key<TubeSpec> kTubeKeys[] = {
     {"around", &TubeSpec::around},
     {"body", &TubeSpec::body},
-    {"inner", &TubeSpec::inner},
-    {"outer", &TubeSpec::outer},
+    {"inner", &TubeSpec::inner, KeyUnit::Length},
+    {"outer", &TubeSpec::outer, KeyUnit::Length},
     {"glass_index", &TubeSpec::glassIndex},
-    {"glass_absorption", &TubeSpec::glassAbsorption, KeyNeed::Optional},
+    {"glass_absorption", &TubeSpec::glassAbsorption, KeyUnit::PerLength, KeyNeed::Optional},
     {"fill_index", &TubeSpec::fillIndex},
-    {"fill_absorption", &TubeSpec::fillAbsorption, KeyNeed::Optional},
+    {"fill_absorption", &TubeSpec::fillAbsorption, KeyUnit::PerLength, KeyNeed::Optional},
 };

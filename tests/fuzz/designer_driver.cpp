@@ -6,10 +6,12 @@
 #include "numbers/text_number.h"
 #include "scene/scene_edit.h"
 #include "scene/scene_file.h"
+#include "scene/scene_inputs.h"
 #include "scene/scene_paths.h"
 #include "scene/validate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -61,7 +63,7 @@ DesignerDriver::DesignerDriver(DesignerWindow& window, Choices& choices)
 
 std::string DesignerDriver::Step() {
     ++steps_;
-    switch (Below(12)) {
+    switch (Below(13)) {
     case 0:
     case 1:
     case 2:
@@ -98,6 +100,9 @@ std::string DesignerDriver::Step() {
             return "a report that was not written said nothing";
         }
         break;
+    case 11:
+        Choose();
+        break;
     default: {
         const auto shape = static_cast<WallShape>(Below(4));
         last_ = "wall shape " + std::to_string(static_cast<int>(shape));
@@ -129,6 +134,19 @@ void DesignerDriver::TypeNumber() {
     }
     last_ = "type " + Shown(text) + " into " + path;
     window_.EditNumber(path, text);
+}
+
+void DesignerDriver::Choose() {
+    const std::vector<std::string> paths = window_.Tree().ChoicePaths();
+    if (paths.empty()) {
+        last_ = "choose nothing";
+        return;
+    }
+    const std::string& path = paths[Below(paths.size())];
+    QComboBox* box = window_.Tree().ChoiceAt(path);
+    const int index = static_cast<int>(Below(static_cast<std::uint64_t>(box->count())));
+    last_ = "choose " + box->itemText(index).toStdString() + " for " + path;
+    box->setCurrentIndex(index);
 }
 
 void DesignerDriver::Drag() {
@@ -254,6 +272,13 @@ std::string DesignerDriver::Check() {
             failed = "the tree does not show " + path + " = " + ShortestText(value);
         }
     });
+    for (const SceneInput& input : SceneInputs(s)) {
+        const QComboBox* box = window_.Tree().ChoiceAt(input.path);
+        if (failed.empty() && !input.choices.empty() &&
+            (!box || box->currentText().toStdString() != input.choice)) {
+            failed = "the tree does not show " + input.path + " as " + input.choice;
+        }
+    }
     if (!failed.empty()) {
         return failed;
     }

@@ -1,16 +1,16 @@
 #pragma once
 
 // A driver that works a cavity designer the way a user could: numbers typed (good, bad, huge
-// and not numbers), bodies dragged with the mouse, lamps, rods and tubes added and removed,
-// wall shapes changed, undo and redo, scenes opened (good, broken, missing) and saved (to
-// writable and unwritable places), points imported, analyses let run or cancelled at random
-// moments, and reports exported to unwritable places; the designer's invariants checked after
-// every step. Its decisions come from a Choices source, so that designer_fuzz runs it alone and
-// the window driver runs it on the designer that the picture menu opens.
+// and not numbers), names chosen in the tree's boxes, bodies dragged with the mouse, lamps, rods
+// and tubes added and removed, wall shapes changed, undo and redo, scenes opened (good, broken,
+// missing) and saved (to writable and unwritable places), points imported, analyses let run or
+// cancelled at random moments, and reports exported to unwritable places; the designer's invariants
+// checked after every step. Its decisions come from a Choices source, so that designer_fuzz runs it
+// alone and the window driver runs it on the designer that the picture menu opens.
 //
-// Invariants: the tree shows the scene as it stands; a message is one line; undoing every edit
-// gives back the scene the driver began with; a finished run's fractions are finite and sum
-// to 1; a refused scene has no final figures.
+// Invariants: the tree shows the scene as it stands (its numbers and its choices); a message is one
+// line; undoing every edit gives back the scene the driver began with; a finished run's fractions
+// are finite and sum to 1; a refused scene has no final figures.
 
 #include "window_driver.h"
 
@@ -48,6 +48,7 @@ class DesignerDriver {
     std::uint64_t Below(std::uint64_t n) { return n > 0 ? ch_.Below(n) : 0; }
     void TypeNumber();
     void Drag();
+    void Choose();
     void AddOrRemove();
     void OpenOrSave();
     void Open(const QString& path);

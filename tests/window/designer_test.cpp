@@ -1,17 +1,23 @@
 // The cavity designer on the offscreen platform: editing and its problems beside the fields,
 // dragging a body (snapped to a focus), undo and redo, opening and saving, points from CSV,
 // figures equal to orvane-batch analyse --scene to the last digit, the report's pages read
-// back with poppler's tools, the command line's exit statuses, and "Open in designer" from
-// the classic window's picture menu.
+// back with poppler's tools, the report's list of every input with its unit, the tree's every
+// field (names as choices from the scene file's tables, values and units shown whole), the
+// command line's exit statuses, and "Open in designer" from the classic window's picture menu.
 #include "batch_process.h"
 
 #include "designer/designer_window.h"
 #include "designer/results_panel.h"
 #include "designer/scene_tree.h"
 #include "designer/scene_view.h"
+#include "report/design_report.h"
 #include "scene/scene_edit.h"
 #include "scene/scene_file.h"
+#include "scene/scene_inputs.h"
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -58,6 +64,56 @@ std::pair<int, QString> Run(const QString& program, const QStringList& args) {
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
 }
 
+// The units of the scene file's keys, as a user reads them off the file's documentation (every
+// example is in mm); a key not here has no unit.
+const std::map<QString, QString> kUnitsInMm = {
+    {"height", "mm"},
+    {"x", "mm"},
+    {"y", "mm"},
+    {"radius", "mm"},
+    {"a", "mm"},
+    {"b", "mm"},
+    {"points", "mm"},
+    {"inner", "mm"},
+    {"outer", "mm"},
+    {"absorption", "1/mm"},
+    {"glass_absorption", "1/mm"},
+    {"fill_absorption", "1/mm"},
+    {"electrical_power", "W"},
+    {"temperature", "K"},
+    {"from", "nm"},
+    {"to", "nm"},
+    {"laser_wavelength_nm", "nm"},
+    {"coolant_temperature_c", QStringLiteral("\u00b0C")},
+    {"film_coefficient_w_per_cm2_k", QStringLiteral("W/(cm\u00b2 K)")},
+};
+
+// Every key the file `json` gives, by path ("lamps.0.spectrum.greybody.temperature"), with
+// its key's name and whether it is a table; a polygon's points by coordinate.
+void FileKeys(const QJsonValue& json, const QString& path, const QString& key,
+              std::vector<std::tuple<QString, QString, bool>>& keys) {
+    const QString at = path.isEmpty() ? QString() : path + '.';
+    if (json.isObject() && json.toObject().contains(QStringLiteral("table"))) {
+        keys.emplace_back(path, key, true);
+    } else if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key() != QLatin1String("version")) {
+                FileKeys(it.value(), at + it.key(), it.key(), keys);
+            }
+        }
+    } else if (json.isArray()) {
+        const QJsonArray array = json.toArray();
+        for (int i = 0; i < array.size(); ++i) {
+            // a point's coordinates keep the key of the points
+            FileKeys(array[i], at + QString::number(i), array[i].isObject() ? QString() : key,
+                     keys);
+        }
+    } else {
+        keys.emplace_back(path, key, false);
+    }
+}
+
 } // namespace
 
 class DesignerTest : public QObject {
@@ -74,6 +130,12 @@ class DesignerTest : public QObject {
     void figuresEqualTheBatchAnalysis();
     void reportHasItsPages_data();
     void reportHasItsPages();
+    void reportListsEveryInput_data();
+    void reportListsEveryInput();
+    void treeShowsEveryField_data();
+    void treeShowsEveryField();
+    void choicesEditTheSceneAndUndo_data();
+    void choicesEditTheSceneAndUndo();
     void commandLineExitStatuses_data();
     void commandLineExitStatuses();
     void addingAndRemovingBodies();
@@ -308,6 +370,264 @@ void DesignerTest::reportHasItsPages() {
     const QString page = QString::fromUtf8(file.readAll());
     QCOMPARE(page.count(QStringLiteral("<h2>")), pages.size());
     QVERIFY(page.contains(QStringLiteral("data:image/png;base64,")));
+}
+
+void DesignerTest::reportListsEveryInput_data() {
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QStringList>("lines"); // lines the list must hold, whole
+    const QString black = QStringLiteral(" (not used with model \"black\")");
+    QTest::newRow("black rod") << QStringLiteral("best_ellipse_wall.json")
+                               << QStringList{"unit = mm",
+                                              "height = 23 mm",
+                                              "wall.shape = ellipse",
+                                              "aperture = none",
+                                              "lamps.0.emission = lambert",
+                                              "lamps.0.transmission = 0",
+                                              "lamps.0.spectrum = none",
+                                              "lamps.0.electrical_power = not given",
+                                              "rods.0.model = black",
+                                              "rods.0.index = 1.82" + black,
+                                              "rods.0.absorption = 0.1 1/mm" + black,
+                                              "rods.0.end_faces = mirror",
+                                              "rods.0.thermal = none",
+                                              "tubes = none"};
+    QTest::newRow("two lamps, each with its emission")
+        << QStringLiteral("double_ellipse_two_lamps.json")
+        << QStringList{"wall.shape = double-ellipse", "lamps.0.emission = lambert",
+                       "lamps.1.emission = lambert", "rods.0.model = dielectric",
+                       "rods.0.absorption = 0.3 1/mm"};
+    QTest::newRow("flow tubes") << QStringLiteral("flow_tube.json")
+                                << QStringList{"lamps.0.transmission = 0.5",
+                                               "tubes.0.around = lamp", "tubes.0.body = 0",
+                                               "tubes.1.inner = 4 mm",
+                                               "tubes.1.fill_absorption = 0 1/mm"};
+    QTest::newRow("tables, greybody and thermal")
+        << QStringLiteral("spectral_head.json")
+        << QStringList{
+               QStringLiteral("wall.reflectance = table silver_reflectance.csv, "
+                              "300\u20131700 nm, 141 rows reflectance"),
+               "lamps.0.transmission = kirchhoff",
+               "lamps.0.spectrum.greybody.temperature = 9500 K",
+               "lamps.0.spectrum.greybody.emissivity = 0.7",
+               "lamps.0.spectrum.greybody.to = 1100 nm",
+               "lamps.0.electrical_power = 2000 W",
+               "rods.0.thermal.material = nd-yag",
+               "rods.0.thermal.heat_fraction = 0.35",
+               QStringLiteral("rods.0.thermal.coolant_temperature_c = 20 \u00b0C"),
+               QStringLiteral("rods.0.thermal.film_coefficient_w_per_cm2_k = 1 W/(cm\u00b2 K)"),
+               QStringLiteral("tubes.0.fill_absorption = table water_absorption.csv, "
+                              "199.9862\u20131698.2436 nm, 231 rows alpha_per_cm")};
+    QTest::newRow("free-form wall")
+        << QStringLiteral("free_form_wall.json")
+        << QStringList{"wall.shape = polygon", "wall.points.0.0 = 8.197221437111258 mm",
+                       "wall.points.23.1 = 1.6615341388046554 mm"};
+}
+
+void DesignerTest::reportListsEveryInput() {
+    QFETCH(QString, example);
+    QFETCH(QStringList, lines);
+    const QString path = kExamples + '/' + example;
+    const Scene scene = *ReadSceneFile(path.toStdString()).scene;
+    QStringList listed;
+    for (const std::string& line : ReportInputLines(scene)) {
+        listed << QString::fromStdString(line);
+    }
+    for (const QString& line : lines) {
+        QVERIFY2(listed.contains(line), qPrintable(line + " not in:\n" + listed.join('\n')));
+    }
+    // every key the file gives, with its unit; a table by its file (a polygon's first points)
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::vector<std::tuple<QString, QString, bool>> keys;
+    FileKeys(QJsonDocument::fromJson(file.readAll()).object(), {}, {}, keys);
+    for (const auto& [key, name, table] : keys) {
+        if (key.startsWith(QLatin1String("wall.points.")) && key.section('.', 2, 2).toInt() >= 24) {
+            continue;
+        }
+        const QStringList found = listed.filter(
+            QRegularExpression(QStringLiteral("^%1 = ").arg(QRegularExpression::escape(key))));
+        QVERIFY2(found.size() == 1, qPrintable(key));
+        const QString value = found.front().section(QStringLiteral(" ("), 0, 0);
+        if (table) {
+            QVERIFY2(value.contains(QRegularExpression(" = table \\w+\\.csv, [0-9.]+\u2013[0-9.]+ "
+                                                       "nm, \\d+ rows \\w+$")),
+                     qPrintable(value));
+        } else if (const auto unit = kUnitsInMm.find(name); unit != kUnitsInMm.end()) {
+            QVERIFY2(value.endsWith(' ' + unit->second), qPrintable(value));
+        }
+    }
+    // the two lamps' emissions, each once
+    QCOMPARE(listed.filter(QRegularExpression("^lamps\\.\\d+\\.emission = ")).size(),
+             static_cast<qsizetype>(scene.lamps.size()));
+}
+
+void DesignerTest::treeShowsEveryField_data() {
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QStringList>("choices"); // none: not a choice
+    QTest::addColumn<QString>("note");        // beside the field, when no problem is
+    const QString best = QStringLiteral("best_ellipse_wall.json");
+    const QString two = QStringLiteral("double_ellipse_two_lamps.json");
+    const QString spectral = QStringLiteral("spectral_head.json");
+    const QString black = QStringLiteral("not used with model \"black\"");
+    QTest::newRow("a black rod says black") << best << "rods.0.model"
+                                            << "black"
+                                            << "" << QStringList{"black", "dielectric"} << "";
+    QTest::newRow("a black rod's index is not used") << best << "rods.0.index"
+                                                     << "1.82"
+                                                     << "" << QStringList{} << black;
+    QTest::newRow("a black rod's absorption is not used") << best << "rods.0.absorption"
+                                                          << "0.1"
+                                                          << "1/mm" << QStringList{} << black;
+    QTest::newRow("the unit") << best << "unit"
+                              << "mm"
+                              << "" << QStringList{"mm", "cm", "m", "in"} << "";
+    QTest::newRow("the wall's shape")
+        << two << "wall.shape"
+        << "double-ellipse"
+        << "" << QStringList{"ellipse", "oval", "double-ellipse", "polygon"} << "";
+    QTest::newRow("the second lamp's emission")
+        << two << "lamps.1.emission"
+        << "lambert"
+        << "" << QStringList{"lambert", "isotropic", "volume"} << "";
+    QTest::newRow("end faces") << two << "rods.0.end_faces"
+                               << "mirror"
+                               << "" << QStringList{"mirror", "polished"} << "";
+    QTest::newRow("a share of transmission under its kind")
+        << QStringLiteral("flow_tube.json") << "lamps.0.transmission"
+        << "0.5"
+        << "" << QStringList{"number", "kirchhoff"} << "";
+    QTest::newRow("a tube's body") << QStringLiteral("flow_tube.json") << "tubes.0.around"
+                                   << "lamp"
+                                   << "" << QStringList{"lamp", "rod"} << "";
+    QTest::newRow("kirchhoff") << spectral << "lamps.0.transmission"
+                               << "kirchhoff"
+                               << "" << QStringList{"number", "kirchhoff"} << "";
+    QTest::newRow("a table, its file, range and rows a line each")
+        << spectral << "wall.reflectance"
+        << QStringLiteral("table silver_reflectance.csv\n300\u2013"
+                          "1700 nm\n141 rows")
+        << "reflectance" << QStringList{} << "";
+    QTest::newRow("a greybody's temperature") << spectral << "lamps.0.spectrum.greybody.temperature"
+                                              << "9500"
+                                              << "K" << QStringList{} << "";
+    QTest::newRow("the film coefficient")
+        << spectral << "rods.0.thermal.film_coefficient_w_per_cm2_k"
+        << "1" << QStringLiteral("W/(cm\u00b2 K)") << QStringList{} << "";
+    QTest::newRow("the rod's material") << spectral << "rods.0.thermal.material"
+                                        << "nd-yag"
+                                        << "" << QStringList{} << "";
+}
+
+void DesignerTest::treeShowsEveryField() {
+    QFETCH(QString, example);
+    QFETCH(QString, path);
+    QFETCH(QString, value);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, choices);
+    QFETCH(QString, note);
+    auto w = SmallDesigner(ExampleScene(qPrintable(example)));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    SceneTree& tree = w->Tree();
+    const QTreeWidgetItem* item = tree.ItemAt(path.toStdString());
+    QVERIFY(item);
+    QCOMPARE(item->text(SceneTree::kValueColumn), value);
+    QCOMPARE(item->text(SceneTree::kUnitColumn), unit);
+    QCOMPARE(item->text(SceneTree::kProblemColumn), note);
+    QComboBox* box = tree.ChoiceAt(path.toStdString());
+    QCOMPARE(box != nullptr, !choices.isEmpty());
+    if (box) {
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i) {
+            offered << box->itemText(i);
+        }
+        QCOMPARE(offered, choices);
+        QVERIFY(choices.contains(box->currentText()));
+        QVERIFY(box->isEnabled());
+    }
+    // every field of the scene has its row, and no value or unit is cut off
+    for (const SceneInput& input : SceneInputs(w->CurrentScene())) {
+        const QTreeWidgetItem* row = tree.ItemAt(input.path);
+        QVERIFY2(row, input.path.c_str());
+        for (int column : {SceneTree::kValueColumn, SceneTree::kUnitColumn}) {
+            int needed = 0;
+            for (const QString& line : row->text(column).split('\n')) {
+                needed = std::max(needed, tree.fontMetrics().horizontalAdvance(line));
+            }
+            QVERIFY2(tree.columnWidth(column) >= needed,
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 pixels, has %4")
+                                    .arg(QString::fromStdString(input.path), row->text(column))
+                                    .arg(needed)
+                                    .arg(tree.columnWidth(column))));
+        }
+        if (QComboBox* choice = tree.ChoiceAt(input.path)) {
+            QVERIFY(tree.columnWidth(SceneTree::kValueColumn) >= choice->sizeHint().width());
+        }
+    }
+}
+
+void DesignerTest::choicesEditTheSceneAndUndo_data() {
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rod model") << "best_ellipse_wall.json"
+                               << "rods.0.model"
+                               << "dielectric";
+    QTest::newRow("emission") << "double_ellipse_two_lamps.json"
+                              << "lamps.1.emission"
+                              << "volume";
+    QTest::newRow("end faces") << "double_ellipse_two_lamps.json"
+                               << "rods.0.end_faces"
+                               << "polished";
+    QTest::newRow("unit") << "flow_tube.json"
+                          << "unit"
+                          << "cm";
+    QTest::newRow("tube around") << "flow_tube.json"
+                                 << "tubes.1.around"
+                                 << "lamp";
+    QTest::newRow("wall shape, its points made") << "flow_tube.json"
+                                                 << "wall.shape"
+                                                 << "polygon";
+    QTest::newRow("kirchhoff to a number") << "spectral_head.json"
+                                           << "lamps.0.transmission"
+                                           << "number";
+    QTest::newRow("a number to kirchhoff") << "flow_tube.json"
+                                           << "lamps.0.transmission"
+                                           << "kirchhoff";
+}
+
+void DesignerTest::choicesEditTheSceneAndUndo() {
+    QFETCH(QString, example);
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    auto w = SmallDesigner(ExampleScene(qPrintable(example)));
+    const Scene before = w->CurrentScene();
+    const std::string at = path.toStdString();
+    const QString was = w->Tree().ChoiceAt(at)->currentText();
+    // chosen in the box, as a user does
+    w->Tree().ChoiceAt(at)->setCurrentText(name);
+    QCOMPARE(w->Edits().count(), 1);
+    const auto chosen = [&](const Scene& scene) {
+        for (const SceneInput& input : SceneInputs(scene)) {
+            if (input.path == at) {
+                return QString::fromStdString(input.choice);
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(chosen(w->CurrentScene()), name);
+    QTRY_COMPARE(w->Tree().ChoiceAt(at)->currentText(), name);
+    QVERIFY(w->Tree().ItemAt("rods.0.index")->text(SceneTree::kProblemColumn).isEmpty() ||
+            w->CurrentScene().rods[0].model == RodModel::Black);
+    w->Edits().undo();
+    QCOMPARE(w->CurrentScene(), before);
+    QTRY_COMPARE(w->Tree().ChoiceAt(at)->currentText(), was);
+    // a name the choice does not offer: said beside it, nothing changed
+    QVERIFY(!w->EditChoice(at, QStringLiteral("laser")));
+    QCOMPARE(w->CurrentScene(), before);
+    QVERIFY(w->Tree().ItemAt(at)->text(SceneTree::kProblemColumn).contains("laser"));
 }
 
 void DesignerTest::commandLineExitStatuses_data() {
