@@ -524,6 +524,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WattsMismatch{"FromPowerAboveOne", std::nullopt, 1 / 1.5, true}),
     [](const testing::TestParamInfo<WattsMismatch>& info) { return info.param.name; });
 
+// The README's run of examples/spectral_head.json: rod 0.92779 +- 0.00035 (95%) at 200,000 rays.
+constexpr double kReadmeRod = 0.92779;
+constexpr double kReadmeRodHalfWidth = 0.00035;
+constexpr long long kExampleRays = 100'000;
+
 // examples/spectral_head.json: its lamp's emissivity from its watts, and the figures the README
 // shows for it.
 TEST(SpectralHeadExampleTest, ItsEmissivityComesFromItsWattsAndItsRodTakesTheReadmesShare) {
@@ -537,7 +542,7 @@ TEST(SpectralHeadExampleTest, ItsEmissivityComesFromItsWattsAndItsRodTakesTheRea
     EXPECT_NEAR(LampEmissivity(s, s.lamps[0]), expected, 1e-9 * expected);
     EXPECT_NEAR(expected, 0.00318, 0.00001);
     const AnalysisResult r = AnalyseScene(s, RunOf(kExampleRays, 5));
-    // the README's run: rod 0.9282 +- 0.0006 at 200,000 rays (seed 1)
+    // an independent run agrees with the README's within a few standard errors
     EXPECT_NEAR(r.fractions.rod.value, kReadmeRod,
                 4 * std::hypot(StandardError(r.fractions.rod), kReadmeRodHalfWidth / 1.96));
     ASSERT_TRUE(r.power);
