@@ -87,6 +87,20 @@ struct PowerFractions {
     Estimate limit;   ///< given up after kMaxEvents events
 };
 
+/// A fate's name in the figures and its member of PowerFractions.
+struct FateName {
+    const char* name;
+    Estimate PowerFractions::*member;
+};
+
+/// Every fate, in PowerFractions' order.
+inline constexpr FateName kFateNames[] = {
+    {"rod", &PowerFractions::rod},     {"lamp", &PowerFractions::lamp},
+    {"wall", &PowerFractions::wall},   {"caps", &PowerFractions::caps},
+    {"tubes", &PowerFractions::tubes}, {"escaped", &PowerFractions::escaped},
+    {"limit", &PowerFractions::limit},
+};
+
 /// Each body's own share of the emitted power, in the scene's order.
 struct BodyFigures {
     std::vector<Estimate> rods;  ///< absorbed by each rod

@@ -13,7 +13,8 @@ WavelengthSampler::WavelengthSampler(const LampSpectrum& spectrum) {
         for (int i = 0; i < kGreybodyPoints; ++i) {
             const double share = static_cast<double>(i) / (kGreybodyPoints - 1);
             nm_[i] = i + 1 == kGreybodyPoints ? g.toNm : g.fromNm + (g.toNm - g.fromNm) * share;
-            density_[i] = g.emissivity * PlanckRadiance(nm_[i], g.temperatureK);
+            // the emissivity, one number over the range, drops out of the shares
+            density_[i] = PlanckRadiance(nm_[i], g.temperatureK);
         }
     } else if (spectrum.table && spectrum.table->column == SpectralColumn::RelativePowerPerNm) {
         nm_ = spectrum.table->wavelengthNm;

@@ -41,9 +41,14 @@ TracedScene TraceScene(const Scene& scene) {
         s.radius[0] = lamp.radius;
         s.medium[0] = Medium{1, 0, t.layout.Lamp(s.body)};
         t.sites.push_back(s);
-        if (lamp.transmission.kirchhoff && lamp.spectrum && lamp.spectrum->greybody) {
-            // Kirchhoff: what the arc does not absorb passes
-            t.scene.lamps[i].transmission.share = 1 - lamp.spectrum->greybody->emissivity;
+        if (lamp.spectrum && lamp.spectrum->greybody) {
+            // the emissivity from the watts, for "from-power"; by Kirchhoff's law, what the arc
+            // does not absorb passes
+            const double emissivity = LampEmissivity(scene, lamp);
+            t.scene.lamps[i].spectrum->greybody->emissivity.number = emissivity;
+            if (lamp.transmission.byRule) {
+                t.scene.lamps[i].transmission.number = 1 - emissivity;
+            }
         }
     }
     for (std::size_t i = 0; i < scene.rods.size(); ++i) {

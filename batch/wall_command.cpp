@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -170,6 +171,33 @@ bool WriteOutputs(const std::string& folder, const Scene& freeScene, const Scene
     return ok;
 }
 
+// Each fate's figure of `fates`, by its name.
+QJsonObject FatesJson(const PowerFractions& fates) {
+    QJsonObject json;
+    for (const FateName& fate : kFateNames) {
+        const Estimate& e = fates.*fate.member;
+        json.insert(fate.name, QJsonObject{{"value", e.value}, {"half_width", e.halfWidth}});
+    }
+    return json;
+}
+
+// Where the power ends in both designs, side by side: a line per fate that either design has.
+void PrintFates(std::ostream& out, const PowerFractions& ellipse, const PowerFractions& wall) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-12s%-22s%s\n", "fates =", "best ellipse", "free form");
+    out << line;
+    for (const FateName& fate : kFateNames) {
+        const Estimate& e = ellipse.*fate.member;
+        const Estimate& w = wall.*fate.member;
+        if (e.value == 0 && w.value == 0) {
+            continue; // no power ends there in either
+        }
+        std::snprintf(line, sizeof line, "  %-10s%-22s%s\n", fate.name, Figure(e).c_str(),
+                      Figure(w).c_str());
+        out << line;
+    }
+}
+
 void PrintJson(std::ostream& out, const WallComparisonSettings& s, const WallComparison& c,
                const std::vector<std::string>& written) {
     const WallGoalInfo& goal = WallGoalOf(s.goal);
@@ -202,6 +230,7 @@ void PrintJson(std::ostream& out, const WallComparisonSettings& s, const WallCom
                                 {"places", PlacesJson(e.places)},
                                 {"figure", estimate(e.figure)},
                                 {"rod", estimate(e.rod)},
+                                {"fates", FatesJson(e.fates)},
                                 {"designs", static_cast<int>(c.ellipses.evaluated.size())},
                                 {"broken", CountBroken(c.ellipses.evaluated)},
                                 {"seconds", c.ellipses.seconds}}},
@@ -212,6 +241,7 @@ void PrintJson(std::ostream& out, const WallComparisonSettings& s, const WallCom
                                   {"places", PlacesJson(w.places)},
                                   {"figure", estimate(w.figure)},
                                   {"rod", estimate(w.rod)},
+                                  {"fates", FatesJson(w.fates)},
                                   {"designs", static_cast<int>(c.walls.evaluated.size())},
                                   {"broken", CountBroken(c.walls.evaluated)},
                                   {"seconds", c.walls.seconds}}},
@@ -246,8 +276,9 @@ void PrintText(std::ostream& out, const WallComparisonSettings& s, const WallCom
         << " terms" << (s.asymmetric ? "" : ", symmetric") << ", " << s.facets << " facets; "
         << Places(c.wallScene) << '\n'
         << "  " << goal.name << " = " << Figure(w.figure) << fresh << "gain = " << Figure(c.gain)
-        << '\n'
-        << "designs = ellipse " << c.ellipses.evaluated.size() << " ("
+        << '\n';
+    PrintFates(out, e.fates, w.fates);
+    out << "designs = ellipse " << c.ellipses.evaluated.size() << " ("
         << CountBroken(c.ellipses.evaluated) << " broke the rules) in "
         << Seconds(c.ellipses.seconds) << "; free form " << c.walls.evaluated.size() << " ("
         << CountBroken(c.walls.evaluated) << ") in " << Seconds(c.walls.seconds) << '\n';

@@ -126,15 +126,16 @@ class Lister {
             Value(value.grey, at);
         }
     }
-    void Value(const LampTransmission& transmission, const Place& at) {
-        if (transmission.kirchhoff) {
-            Add(at.path, InputKind::Name, std::string(kKirchhoffName));
+    template <const std::string_view& Rule>
+    void Value(const NumberOrRule<Rule>& value, const Place& at) {
+        if (value.byRule) {
+            Add(at.path, InputKind::Name, std::string(Rule));
         } else {
-            Value(transmission.share, at);
+            Value(value.number, at);
         }
         SceneInput& input = inputs.back();
-        input.choices = {std::string(kNumberChoice), std::string(kKirchhoffName)};
-        input.choice = transmission.kirchhoff ? kKirchhoffName : kNumberChoice;
+        input.choices = {std::string(kNumberChoice), std::string(Rule)};
+        input.choice = value.byRule ? Rule : kNumberChoice;
         input.editable = at.editable;
     }
     void Value(const std::optional<LampSpectrum>& spectrum, const Place& at) {
@@ -216,14 +217,14 @@ bool SetIn(T& object, std::span<const Key<T>> keys, std::string_view key, std::s
                 problem = "unknown " + std::string(WhatName(M{})) + " \"" + std::string(name) +
                           "\": the choices are " + NameChoices<M>();
                 return false;
-            } else if constexpr (std::is_same_v<M, LampTransmission>) {
-                if (name == kKirchhoffName || name == kNumberChoice) {
-                    value.kirchhoff = name == kKirchhoffName;
+            } else if constexpr (kIsNumberOrRule<M>) {
+                if (name == M::kRule || name == kNumberChoice) {
+                    value.byRule = name == M::kRule;
                     return true;
                 }
-                problem = "unknown transmission \"" + std::string(name) + "\": the choices are \"" +
-                          std::string(kNumberChoice) + "\" or \"" + std::string(kKirchhoffName) +
-                          "\"";
+                problem = "unknown " + std::string(key) + " \"" + std::string(name) +
+                          "\": the choices are \"" + std::string(kNumberChoice) + "\" or \"" +
+                          std::string(M::kRule) + "\"";
                 return false;
             } else {
                 problem = "\"" + std::string(key) + "\" is not a choice";

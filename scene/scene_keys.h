@@ -15,14 +15,14 @@
 #include <vector>
 
 /// The member a key holds: a number, an integer, an optional number, the wall's vertices, a
-/// number or a table by wavelength, a lamp's transmission or spectrum, or a name of one of the
-/// scene's enumerations.
+/// number or a table by wavelength, a number or a rule's name (a lamp's transmission, a
+/// greybody's emissivity), a lamp's spectrum, or a name of one of the scene's enumerations.
 template <class T>
-using KeyMember =
-    std::variant<double T::*, int T::*, std::optional<double> T::*, std::vector<Point2> T::*,
-                 SpectralValue T::*, LampTransmission T::*, std::optional<LampSpectrum> T::*,
-                 std::optional<RodThermalSpec> T::*, LengthUnit T::*, Emission T::*, RodModel T::*,
-                 RodEnds T::*, WallShape T::*, BodyKind T::*>;
+using KeyMember = std::variant<double T::*, int T::*, std::optional<double> T::*,
+                               std::vector<Point2> T::*, SpectralValue T::*, LampTransmission T::*,
+                               Emissivity T::*, std::optional<LampSpectrum> T::*,
+                               std::optional<RodThermalSpec> T::*, LengthUnit T::*, Emission T::*,
+                               RodModel T::*, RodEnds T::*, WallShape T::*, BodyKind T::*>;
 
 /// Whether the file must give a key.
 enum class KeyNeed {
@@ -184,8 +184,6 @@ inline constexpr std::string_view kSpectrumLinesKey = "lines";
 // "<column>": [...]}.
 inline constexpr std::string_view kTableFileKey = "table";
 inline constexpr std::string_view kWavelengthKey = "wavelength_nm";
-/// A lamp's transmission by Kirchhoff's law: 1 - the emissivity of its greybody.
-inline constexpr std::string_view kKirchhoffName = "kirchhoff";
 
 inline constexpr Key<Greybody> kGreybodyKeys[] = {
     {"temperature", &Greybody::temperatureK, KeyUnit::Kelvin},

@@ -41,9 +41,9 @@ void VisitNumbers(const T& object, std::span<const Key<T>> keys, const std::stri
                     if (!value.table) {
                         visit(path, value.grey);
                     }
-                } else if constexpr (std::is_same_v<M, LampTransmission>) {
-                    if (!value.kirchhoff) {
-                        visit(path, value.share);
+                } else if constexpr (kIsNumberOrRule<M>) {
+                    if (!value.byRule) {
+                        visit(path, value.number);
                     }
                 } else if constexpr (std::is_same_v<M, std::optional<LampSpectrum>>) {
                     if (value && value->greybody) {
@@ -142,16 +142,16 @@ class Lookup {
                     } else {
                         return value ? &*value : Fail(path + " is not given");
                     }
-                } else if constexpr (std::is_same_v<M, SpectralValue> ||
-                                     std::is_same_v<M, LampTransmission>) {
+                } else if constexpr (std::is_same_v<M, SpectralValue> || kIsNumberOrRule<M>) {
                     if (at + 1 != parts.size()) {
                         return Fail(path + " is a number, with no parts");
                     }
                     if constexpr (std::is_same_v<M, SpectralValue>) {
                         return value.table ? Fail(path + " is a table, not a number") : &value.grey;
                     } else {
-                        return value.kirchhoff ? Fail(path + " is \"kirchhoff\", not a number")
-                                               : &value.share;
+                        return value.byRule ? Fail(path + " is \"" + std::string(M::kRule) +
+                                                   "\", not a number")
+                                            : &value.number;
                     }
                 } else if constexpr (std::is_same_v<M, std::optional<LampSpectrum>>) {
                     if (!value || !value->greybody || at + 1 == parts.size() ||

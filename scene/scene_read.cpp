@@ -168,18 +168,19 @@ class Reader {
                          out.table);
     }
 
-    bool Read(const Json& value, const std::string& path, LampTransmission& out) {
-        if (value.is_string() && value.get_ref<const std::string&>() == kKirchhoffName) {
-            out.kirchhoff = true;
-            out.share = 0;
+    template <const std::string_view& Rule>
+    bool Read(const Json& value, const std::string& path, NumberOrRule<Rule>& out) {
+        if (value.is_string() && value.get_ref<const std::string&>() == Rule) {
+            out.byRule = true;
+            out.number = 0;
             return true;
         }
         if (!value.is_number()) {
-            Refuse(path + " must be a number or \"kirchhoff\"");
+            Refuse(path + " must be a number or \"" + std::string(Rule) + "\"");
             return false;
         }
-        out.kirchhoff = false;
-        return Read(value, path, out.share);
+        out.byRule = false;
+        return Read(value, path, out.number);
     }
 
     bool Read(const Json& value, const std::string& path, std::optional<LampSpectrum>& out) {

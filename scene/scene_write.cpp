@@ -58,8 +58,8 @@ struct Writer {
     Json Value(const SpectralValue& value) const {
         return value.table ? Value(*value.table) : Json(value.grey);
     }
-    Json Value(const LampTransmission& t) const {
-        return t.kirchhoff ? Json(std::string(kKirchhoffName)) : Json(t.share);
+    template <const std::string_view& Rule> Json Value(const NumberOrRule<Rule>& n) const {
+        return n.byRule ? Json(std::string(Rule)) : Json(n.number);
     }
     Json Value(const LampSpectrum& spectrum) const {
         Json json = Json::object();

@@ -114,3 +114,20 @@ double PlanckRadiance(double nm, double kelvin) {
     const double perMetre = 2 * h * c * c / std::pow(lambda, 5) / std::expm1(x);
     return perMetre * 1e-9;
 }
+
+double PlanckBandRadiance(double fromNm, double toNm, double kelvin) {
+    // Simpson's rule in u = ln(nm), where the integrand B nm du is smooth over a band of any
+    // width; 2000 steps leave an error far below a part in a million
+    constexpr int kSteps = 2000;
+    const double lo = std::log(fromNm);
+    const double step = (std::log(toNm) - lo) / kSteps;
+    const auto f = [&](int i) {
+        const double nm = i == kSteps ? toNm : i == 0 ? fromNm : std::exp(lo + i * step);
+        return PlanckRadiance(nm, kelvin) * nm;
+    };
+    double sum = f(0) + f(kSteps);
+    for (int i = 1; i < kSteps; ++i) {
+        sum += (i % 2 == 1 ? 4 : 2) * f(i);
+    }
+    return sum * step / 3;
+}

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// What a table's values are: its CSV column after `wavelength_nm`.
@@ -54,10 +55,46 @@ struct SpectralValue {
     friend bool operator==(const SpectralValue&, const SpectralValue&) = default;
 };
 
+/// The name standing for a lamp's transmission by Kirchhoff's law: 1 - the emissivity of its
+/// greybody.
+inline constexpr std::string_view kKirchhoffName = "kirchhoff";
+/// The name standing for a greybody's emissivity worked out from its lamp's watts: what its
+/// cylinder's surface must have to radiate them over the greybody's range.
+inline constexpr std::string_view kFromPowerName = "from-power";
+
+/// A number of the scene, or the name `Rule` standing for one worked out from the rest of the
+/// scene (TracedScene works it out).
+template <const std::string_view& Rule> struct NumberOrRule {
+    static constexpr std::string_view kRule = Rule;
+    double number = 0;
+    bool byRule = false; ///< the scene gives the name, not the number
+
+    NumberOrRule() = default;
+    NumberOrRule(double n) : number(n) {} // NOLINT: a number is itself
+    NumberOrRule& operator=(double n) {
+        number = n;
+        byRule = false;
+        return *this;
+    }
+    /// The number (for the name, what the scene works out once traced).
+    operator double() const { return number; } // NOLINT
+    friend bool operator==(const NumberOrRule&, const NumberOrRule&) = default;
+};
+
+/// Whether M is a NumberOrRule.
+template <class M> constexpr bool kIsNumberOrRule = false;
+template <const std::string_view& Rule> constexpr bool kIsNumberOrRule<NumberOrRule<Rule>> = true;
+
+/// A lamp's transmission: a share, or "kirchhoff", 1 - emissivity of its greybody.
+using LampTransmission = NumberOrRule<kKirchhoffName>;
+
+/// A greybody's emissivity: a number, or "from-power", from its lamp's watts.
+using Emissivity = NumberOrRule<kFromPowerName>;
+
 /// A greybody: emissivity times Planck's spectral radiance at a temperature, over a range.
 struct Greybody {
     double temperatureK = 0;
-    double emissivity = 1;
+    Emissivity emissivity = 1;
     double fromNm = 0;
     double toNm = 0;
 
@@ -72,23 +109,6 @@ struct LampSpectrum {
     std::optional<SpectralTable> lines;
 
     friend bool operator==(const LampSpectrum&, const LampSpectrum&) = default;
-};
-
-/// A lamp's transmission: a share, or "kirchhoff", 1 - emissivity of its greybody.
-struct LampTransmission {
-    double share = 0;
-    bool kirchhoff = false;
-
-    LampTransmission() = default;
-    LampTransmission(double s) : share(s) {} // NOLINT: a number is a share
-    LampTransmission& operator=(double s) {
-        share = s;
-        kirchhoff = false;
-        return *this;
-    }
-    /// The share (for "kirchhoff", what TracedScene works out).
-    operator double() const { return share; } // NOLINT
-    friend bool operator==(const LampTransmission&, const LampTransmission&) = default;
 };
 
 /// The CSV column name of `column` ("alpha_per_cm").
@@ -115,3 +135,6 @@ double AbsorptionLengthCm(SpectralColumn column);
 
 /// Planck's spectral radiance at `nm` and `kelvin`, in W / (m^2 sr nm).
 double PlanckRadiance(double nm, double kelvin);
+
+/// Planck's spectral radiance integrated from `fromNm` to `toNm` at `kelvin`, in W / (m^2 sr).
+double PlanckBandRadiance(double fromNm, double toNm, double kelvin);

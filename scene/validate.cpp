@@ -208,7 +208,7 @@ void CheckLamps(const std::vector<LampSpec>& lamps, Checks& checks) {
         checks.Above(lamp.radius, 0, LampPath(i, &LampSpec::radius));
         checks.Above(lamp.power, 0, LampPath(i, &LampSpec::power));
         const std::string transmission = LampPath(i, &LampSpec::transmission);
-        if (!lamp.transmission.kirchhoff && checks.Share(lamp.transmission, transmission) &&
+        if (!lamp.transmission.byRule && checks.Share(lamp.transmission, transmission) &&
             lamp.emission == Emission::Volume && !(lamp.transmission > 0)) {
             checks.Refuse("lamp " + std::to_string(i) + " emits from its volume, so " +
                           transmission + " must be greater than 0");

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -50,7 +53,7 @@ void CheckLampSpectrum(const LampSpectrum& spectrum, std::size_t i, Problems& pr
             refuse(JoinPath(body, "temperature") + " must be greater than 0 K (it is " +
                    Text(g.temperatureK) + ")");
         }
-        if (!(g.emissivity > 0 && g.emissivity <= 1)) {
+        if (!g.emissivity.byRule && !(g.emissivity > 0 && g.emissivity <= 1)) {
             refuse(JoinPath(body, "emissivity") + " must be greater than 0 and at most 1 (it is " +
                    Text(g.emissivity) + ")");
         }
@@ -72,6 +75,100 @@ void CheckLampSpectrum(const LampSpectrum& spectrum, std::size_t i, Problems& pr
     }
 }
 
+/// A figure to three significant digits, for messages ("220000", "0.00318").
+std::string Rounded(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return ShortestText(std::strtod(text, nullptr));
+}
+
+/// Whether the lamp has valid watts: electrical_power and radiative_efficiency.
+bool HasWatts(const LampSpec& lamp) {
+    return lamp.electricalPower && *lamp.electricalPower > 0 && lamp.radiativeEfficiency &&
+           *lamp.radiativeEfficiency > 0 && *lamp.radiativeEfficiency <= 1;
+}
+
+/// Whether the lamp's greybody and the scene give the watts its surface radiates: a valid
+/// temperature and range, radius and height.
+bool HasBlackBandWatts(const Scene& scene, const LampSpec& lamp) {
+    if (!lamp.spectrum || !lamp.spectrum->greybody) {
+        return false;
+    }
+    const Greybody& g = *lamp.spectrum->greybody;
+    return g.temperatureK > 0 && g.fromNm > 0 && g.toNm > g.fromNm && lamp.radius > 0 &&
+           scene.height > 0;
+}
+
+/// The emissivity of the lamp's greybody when it can be known: the number given, or the one
+/// from its watts when the scene gives them and the surface's.
+std::optional<double> KnownEmissivity(const Scene& scene, const LampSpec& lamp) {
+    if (!lamp.spectrum || !lamp.spectrum->greybody) {
+        return std::nullopt;
+    }
+    if (!lamp.spectrum->greybody->emissivity.byRule) {
+        return lamp.spectrum->greybody->emissivity.number;
+    }
+    if (HasWatts(lamp) && HasBlackBandWatts(scene, lamp)) {
+        return LampEmissivity(scene, lamp);
+    }
+    return std::nullopt;
+}
+
+/// Refuses the greybody of lamp i when its watts and its surface's are more than
+/// kGreybodyWattsFactor apart, or when "from-power" needs an emissivity above 1 or has no
+/// watts to work from.
+void CheckGreybodyWatts(const Scene& scene, std::size_t i, Problems& problems) {
+    const LampSpec& lamp = scene.lamps[i];
+    if (!lamp.spectrum || !lamp.spectrum->greybody) {
+        return;
+    }
+    const Greybody& g = *lamp.spectrum->greybody;
+    const std::string body = JoinPath(JoinPath(Lamp(i), "spectrum"), kSpectrumGreybodyKey);
+    if (g.emissivity.byRule && !lamp.electricalPower) {
+        problems.push_back(
+            {ProblemKind::Range, JoinPath(body, "emissivity") + " is \"" +
+                                     std::string(kFromPowerName) + "\", which needs " + Lamp(i) +
+                                     "'s electrical_power and radiative_efficiency"});
+        return;
+    }
+    if (!HasWatts(lamp) || !HasBlackBandWatts(scene, lamp) ||
+        (!g.emissivity.byRule && !(g.emissivity > 0 && g.emissivity <= 1))) {
+        return; // refused elsewhere, or nothing to compare
+    }
+    const double black = BlackBandWatts(scene, lamp);
+    const double given = GreybodyWatts(lamp);
+    const std::string unit = UnitName(scene.unit);
+    const std::string surface = "its surface (radius " + Text(lamp.radius) + " " + unit +
+                                ", height " + Text(scene.height) + " " + unit + ") at " +
+                                Text(g.temperatureK) + " K radiates ";
+    const std::string band = " W from " + Text(g.fromNm) + " to " + Text(g.toNm) + " nm";
+    const std::string theirs =
+        "electrical_power x radiative_efficiency gives " + Rounded(given) + " W" +
+        (lamp.spectrum->lines ? " to its greybody (the rest to its lines)" : "");
+    if (g.emissivity.byRule) {
+        if (given > black) {
+            problems.push_back({ProblemKind::Range,
+                                Lamp(i) + ": the emissivity from its watts would be " +
+                                    Rounded(given / black) + ", above 1: " + surface + "at most " +
+                                    Rounded(black) + band + " (emissivity 1), but " + theirs});
+        }
+        return;
+    }
+    const double radiated = g.emissivity * black;
+    if (radiated > kGreybodyWattsFactor * given || given > kGreybodyWattsFactor * radiated) {
+        problems.push_back(
+            {ProblemKind::Range,
+             Lamp(i) + ": " + surface + Rounded(radiated) + band + " with emissivity " +
+                 Text(g.emissivity) + ", but " + theirs + ", more than a factor " +
+                 Text(kGreybodyWattsFactor) + " apart; " +
+                 (given <= black
+                      ? "the emissivity that fits is " + Rounded(given / black) +
+                            " (or give \"emissivity\": \"" + std::string(kFromPowerName) + "\")"
+                      : "even emissivity 1 falls short (it would need " + Rounded(given / black) +
+                            ")")});
+    }
+}
+
 /// The name of a table for messages: its file, or the path of the inline table.
 std::string TableName(const SpectralTable& table, const std::string& path) {
     return table.file.empty() ? path : path + " (" + table.file + ")";
@@ -82,6 +179,28 @@ std::string TableName(const SpectralTable& table, const std::string& path) {
 bool HasSpectra(const Scene& scene) {
     return std::any_of(scene.lamps.begin(), scene.lamps.end(),
                        [](const LampSpec& lamp) { return lamp.spectrum.has_value(); });
+}
+
+double BlackBandWatts(const Scene& scene, const LampSpec& lamp) {
+    const Greybody& g = *lamp.spectrum->greybody;
+    const double metres = UnitCm(scene.unit) / 100;
+    const double area = 2 * std::numbers::pi * lamp.radius * metres * scene.height * metres;
+    return area * std::numbers::pi * PlanckBandRadiance(g.fromNm, g.toNm, g.temperatureK);
+}
+
+double GreybodyWatts(const LampSpec& lamp) {
+    double lines = 0;
+    if (lamp.spectrum && lamp.spectrum->lines) {
+        for (double v : lamp.spectrum->lines->value) {
+            lines += std::max(v, 0.0);
+        }
+    }
+    return *lamp.electricalPower * *lamp.radiativeEfficiency / (1 + lines);
+}
+
+double LampEmissivity(const Scene& scene, const LampSpec& lamp) {
+    const Emissivity& e = lamp.spectrum->greybody->emissivity;
+    return e.byRule ? GreybodyWatts(lamp) / BlackBandWatts(scene, lamp) : e.number;
 }
 
 bool HasElectricalPower(const Scene& scene) {
@@ -141,19 +260,22 @@ Problems SpectralProblems(const Scene& scene) {
         if (lamp.spectrum.has_value() != spectra) {
             refuse(Lamp(i) + " has no spectrum; when one lamp has a spectrum, every lamp needs one");
         }
-        if (lamp.transmission.kirchhoff) {
+        if (lamp.transmission.byRule) {
             const bool greybody = lamp.spectrum && lamp.spectrum->greybody;
             if (!greybody) {
                 refuse(JoinPath(Lamp(i), "transmission") +
                        " is \"kirchhoff\", which needs the lamp's spectrum to be a greybody");
-            } else if (lamp.emission == Emission::Volume &&
-                       !(lamp.spectrum->greybody->emissivity < 1)) {
-                refuse(Lamp(i) + " emits from its volume, so its transmission 1 - emissivity "
-                                 "must be greater than 0 (the emissivity is 1)");
+            } else if (const std::optional<double> e = KnownEmissivity(scene, lamp);
+                       lamp.emission == Emission::Volume && e && !(*e < 1)) {
+                refuse(Lamp(i) +
+                       " emits from its volume, so its transmission 1 - emissivity "
+                       "must be greater than 0 (the emissivity is " +
+                       Rounded(*e) + ")");
             }
         }
         if (lamp.spectrum) {
             CheckLampSpectrum(*lamp.spectrum, i, problems);
+            CheckGreybodyWatts(scene, i, problems);
             const auto [from, to] = EmittedRange(*lamp.spectrum);
             lo = std::min(lo, from);
             hi = std::max(hi, to);

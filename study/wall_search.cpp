@@ -64,6 +64,7 @@ void Trace(const DesignSearchSettings& s, const Scene& scene, const std::vector<
     try {
         const AnalysisResult result = AnalyseScene(scene, options);
         design.rod = result.fractions.rod;
+        design.fates = result.fractions;
         if (const std::optional<Estimate> figure = WallGoalFigure(s.goal, result)) {
             design.figure = *figure;
         } else {
@@ -240,7 +241,8 @@ EllipseSearchResult SearchEllipse(const EllipseSearchSettings& s) {
         }
     }
     const auto make = [&](const std::vector<double>& x) {
-        EllipseDesign design{x[0], x[1], PlacesOf(EllipseScene(s.scene, x[0], x[1])), {}, {}, {}};
+        EllipseDesign design{x[0], x[1], PlacesOf(EllipseScene(s.scene, x[0], x[1])), {}, {},
+                             {},   {}};
         for (std::size_t k = 2; k < x.size(); ++k) {
             design.places[k - 2] = {x[k], design.places[k - 2].y};
         }
@@ -279,7 +281,7 @@ FreeFormCurve FitInside(double a, double b, int terms, bool symmetric, const Wal
 WallSearchResult SearchWall(const WallSearchSettings& s) {
     // Step: the start must keep the rules and give the goal's figure
     const std::vector<Point2> places = PlacesOf(s.scene);
-    WallDesign first{s.start, places, {}, {}, {}};
+    WallDesign first{s.start, places, {}, {}, {}, {}};
     Trace(s, DesignScene(s.scene, first, s.facets), SampleCurve(s.start, s.facets), 2'000, s.seed,
           first);
     if (!first.broken.empty()) {
@@ -307,7 +309,7 @@ WallSearchResult SearchWall(const WallSearchSettings& s) {
     const std::size_t n = s.start.cosines.size();
     const std::size_t values = n + s.start.sines.size();
     const auto make = [&](const std::vector<double>& x) {
-        WallDesign design{s.start, places, {}, {}, {}};
+        WallDesign design{s.start, places, {}, {}, {}, {}};
         std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n),
                   design.curve.cosines.begin());
         std::copy(x.begin() + static_cast<std::ptrdiff_t>(n),

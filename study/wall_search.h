@@ -80,6 +80,7 @@ struct WallDesign {
     std::vector<Point2> places; ///< the lamps', then the rods' centres
     Estimate figure;            ///< the goal's figure
     Estimate rod;               ///< the rods' share of the emitted power
+    PowerFractions fates;       ///< where the emitted power ends
     std::string broken;         ///< the rule it breaks; empty when kept (then the figures are set)
 };
 
@@ -108,6 +109,7 @@ struct EllipseDesign {
     std::vector<Point2> places; ///< the lamps', then the rods' centres
     Estimate figure;
     Estimate rod;
+    PowerFractions fates;
     std::string broken;
 };
 

@@ -84,7 +84,7 @@ SPECTRAL = {
     "version": 1, "height": 75, "caps": {"reflectance": 0.9},
     "wall": {"shape": "ellipse", "a": 15, "b": 13.5, "reflectance": 0.95},
     "lamps": [{"x": 6.538, "y": 0, "radius": 2.5,
-               "spectrum": {"greybody": {"temperature": 9500, "emissivity": 0.7,
+               "spectrum": {"greybody": {"temperature": 9500, "emissivity": "from-power",
                                          "from": 400, "to": 1100}},
                "electrical_power": 2000, "radiative_efficiency": 0.5}],
     "rods": [{"x": -6.538, "y": 0, "radius": 3.175, "model": "dielectric", "index": 1.82,

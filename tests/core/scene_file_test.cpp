@@ -541,7 +541,8 @@ TEST(ScenePathsTest, EachPathIsItsMember) {
     EXPECT_EQ(SceneNumber(scene, "wall.b", problem), &scene.wall.b);
     EXPECT_EQ(SceneNumber(scene, "wall.diffuse", problem), &scene.wall.diffuse);
     EXPECT_EQ(SceneNumber(scene, "aperture.x", problem), &*scene.apertureX);
-    EXPECT_EQ(SceneNumber(scene, "lamps.1.transmission", problem), &scene.lamps[1].transmission.share);
+    EXPECT_EQ(SceneNumber(scene, "lamps.1.transmission", problem),
+              &scene.lamps[1].transmission.number);
     EXPECT_EQ(SceneNumber(scene, "rods.1.absorption", problem), &scene.rods[1].absorption.grey);
     EXPECT_EQ(SceneNumber(scene, "tubes.0.glass_absorption", problem),
               &scene.tubes[0].glassAbsorption.grey);

@@ -1,12 +1,16 @@
 // Spectra: tables read from CSV and refused with the file and line, lamp spectra drawn ray by
-// ray, runs with spectra against grey runs, and watts.
+// ray, runs with spectra against grey runs, watts, and a greybody's watts against its lamp's.
 
 #include "analysis/analysis.h"
 #include "analysis/classic_scene.h"
 #include "analysis/lamp_spectrum.h"
+#include "analysis/traced_scene.h"
+#include "numbers/text_number.h"
 #include "scene/json_text.h"
 #include "scene/scene_file.h"
 #include "scene/spectral_csv.h"
+#include "scene/validate.h"
+#include "scene/validate_spectra.h"
 #include "tests/support/cavities.h"
 #include "tests/support/estimates.h"
 #include "tests/support/scenes.h"
@@ -14,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -298,16 +304,18 @@ class SpectralSceneFileTest : public testing::Test {
 };
 
 TEST_F(SpectralSceneFileTest, TablesAreReadBesideTheSceneAndWrittenBack) {
-    Write("scene.json", Scene(R"(, "spectrum": {"greybody": {"temperature": 9000, "emissivity": 0.8,
+    Write("scene.json",
+          Scene(R"(, "spectrum": {"greybody": {"temperature": 9000, "emissivity": "from-power",
                   "from": 400, "to": 1100}}, "transmission": "kirchhoff",
                   "electrical_power": 1500, "radiative_efficiency": 0.55)",
-                              R"({"table": "alpha.csv"})"));
+                R"({"table": "alpha.csv"})"));
     const SceneReading reading = ReadSceneFile((folder_ / "scene.json").string());
     ASSERT_TRUE(reading.scene) << JoinedMessages(reading.problems);
     const auto& table = reading.scene->rods[0].absorption.table;
     ASSERT_TRUE(table);
     EXPECT_EQ(table->value, (std::vector<double>{1, 2}));
-    EXPECT_TRUE(reading.scene->lamps[0].transmission.kirchhoff);
+    EXPECT_TRUE(reading.scene->lamps[0].transmission.byRule);
+    EXPECT_TRUE(reading.scene->lamps[0].spectrum->greybody->emissivity.byRule);
     // written elsewhere, the table is named relative to the new file, and reads back the same
     std::filesystem::create_directories(folder_ / "out");
     std::string problem;
@@ -358,8 +366,189 @@ INSTANTIATE_TEST_SUITE_P(
         BadSpectralScene{"KirchhoffWithoutGreybody", R"(, "transmission": "kirchhoff")", "0.1",
                          "needs the lamp's spectrum to be a greybody"},
         BadSpectralScene{"PowerWithoutEfficiency", R"(, "electrical_power": 100)", "0.1",
-                         "give both"}),
+                         "give both"},
+        BadSpectralScene{"FromPowerWithoutWatts",
+                         R"(, "spectrum": {"greybody": {"temperature": 6000,
+                            "emissivity": "from-power", "from": 400, "to": 500}})",
+                         "0.1",
+                         "lamps.0.spectrum.greybody.emissivity is \"from-power\", which needs "
+                         "lamps.0's electrical_power and radiative_efficiency"},
+        BadSpectralScene{"EmissivityOfAnotherName",
+                         R"(, "spectrum": {"greybody": {"temperature": 6000,
+                            "emissivity": "kirchhoff", "from": 400, "to": 500}})",
+                         "0.1", "emissivity must be a number or \"from-power\""}),
     [](const testing::TestParamInfo<BadSpectralScene>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// A greybody's watts: the lamp's surface radiates what its watts give the greybody
+
+// Planck's radiance from `fromNm` to `toNm` at `kelvin`, W / (m^2 sr), in closed form: with
+// x = hc / (lambda k T), B d(lambda) = 2 (kT)^4 / (h^3 c^2) x^3 / (e^x - 1) dx, and the
+// integral of x^3 / (e^x - 1) from x to infinity is the sum over n of
+// e^(-nx) (x^3 / n + 3 x^2 / n^2 + 6 x / n^3 + 6 / n^4).
+double ClosedBandRadiance(double fromNm, double toNm, double kelvin) {
+    const double h = 6.62607015e-34;
+    const double c = 299792458.0;
+    const double k = 1.380649e-23;
+    const auto tail = [&](double nm) {
+        const double x = h * c / (nm * 1e-9 * k * kelvin);
+        double sum = 0;
+        for (double n = 1; n <= 2000; ++n) {
+            sum += std::exp(-n * x) * (x * x * x / n + 3 * x * x / (n * n) + 6 * x / (n * n * n) +
+                                       6 / (n * n * n * n));
+        }
+        return sum;
+    };
+    return 2 * std::pow(k * kelvin, 4) / (h * h * h * c * c) * (tail(toNm) - tail(fromNm));
+}
+
+// The watts a black cylinder of radius r and height h (in metres) radiates over the band.
+double ClosedBlackWatts(double r, double h, double fromNm, double toNm, double kelvin) {
+    return 2 * M_PI * r * h * M_PI * ClosedBandRadiance(fromNm, toNm, kelvin);
+}
+
+// A figure as the messages show it: three significant digits.
+std::string Rounded(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return ShortestText(std::strtod(text, nullptr));
+}
+
+// The default cavity's lamp a greybody of `kelvin` over [from, to] nm with `emissivity` (or
+// "from-power"), radiating `watts` (electrical power twice that at efficiency 0.5).
+Scene GreybodyScene(double kelvin, double from, double to, std::optional<double> emissivity,
+                    double watts) {
+    Scene s = DefaultScene();
+    Greybody g{kelvin, emissivity.value_or(0), from, to};
+    g.emissivity.byRule = !emissivity;
+    s.lamps[0].spectrum = LampSpectrum{};
+    s.lamps[0].spectrum->greybody = g;
+    s.lamps[0].electricalPower = 2 * watts;
+    s.lamps[0].radiativeEfficiency = 0.5;
+    s.lamps[0].transmission.byRule = true; // Kirchhoff's law
+    return s;
+}
+
+struct FromPowerCase {
+    const char* name;
+    LengthUnit unit;
+    double radius; // in the unit
+    double height; // in the unit
+    double metres; // per unit
+    double kelvin;
+    double from;
+    double to;
+    double watts;     // radiated
+    double lineShare; // of a line added, relative to the greybody's power; 0: none
+};
+
+class FromPowerTest : public testing::TestWithParam<FromPowerCase> {};
+
+TEST_P(FromPowerTest, EmissivityIsTheWattsOverTheClosedFormAndTheLampPassesTheRest) {
+    const FromPowerCase& c = GetParam();
+    Scene s = GreybodyScene(c.kelvin, c.from, c.to, std::nullopt, c.watts);
+    s.unit = c.unit;
+    s.height = c.height;
+    s.lamps[0].radius = c.radius;
+    const double f = c.radius / 2; // the default cavity's other lengths kept in proportion
+    s.wall.a *= f;
+    s.wall.b *= f;
+    s.lamps[0].x *= f;
+    s.rods[0].x *= f;
+    s.rods[0].radius *= f;
+    if (c.lineShare > 0) {
+        s.lamps[0].spectrum->lines = SpectralTable{
+            "", SpectralColumn::RelativePower, {0.5 * (c.from + c.to)}, {c.lineShare}};
+    }
+    ASSERT_EQ(JoinedMessages(ValidateScene(s)), "");
+    const double black =
+        ClosedBlackWatts(c.radius * c.metres, c.height * c.metres, c.from, c.to, c.kelvin);
+    const double expected = c.watts / (1 + c.lineShare) / black;
+    EXPECT_NEAR(LampEmissivity(s, s.lamps[0]), expected, 1e-9 * expected);
+    const TracedScene traced = TraceScene(s);
+    EXPECT_NEAR(traced.scene.lamps[0].transmission, 1 - expected, 1e-12);
+    EXPECT_NEAR(traced.scene.lamps[0].spectrum->greybody->emissivity, expected, 1e-9 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Greybody, FromPowerTest,
+    testing::Values(
+        // the example's lamp: 1 kW from 2.5 x 75 mm at 9,500 K, emissivity about 0.0032
+        FromPowerCase{"SpectralHead", LengthUnit::Mm, 2.5, 75, 1e-3, 9500, 350, 1100, 1000, 0},
+        FromPowerCase{"Centimetres", LengthUnit::Cm, 0.25, 7.5, 1e-2, 9500, 350, 1100, 1000, 0},
+        FromPowerCase{"Inches", LengthUnit::In, 0.1, 3, 0.0254, 6000, 400, 1000, 300, 0},
+        FromPowerCase{"MetresAndAWarmLamp", LengthUnit::M, 0.002, 0.023, 1, 3000, 400, 1000, 100,
+                      0},
+        // a line of a quarter of the greybody's power: the greybody radiates 4/5 of the watts
+        FromPowerCase{"WithALine", LengthUnit::Mm, 2, 23, 1e-3, 6000, 400, 1000, 500, 0.25}),
+    [](const testing::TestParamInfo<FromPowerCase>& info) { return info.param.name; });
+
+struct WattsMismatch {
+    const char* name;
+    std::optional<double> emissivity; // nothing: "from-power"
+    double ratio;                     // the surface's watts over the lamp's
+    bool refused;
+};
+
+class WattsMismatchTest : public testing::TestWithParam<WattsMismatch> {};
+
+TEST_P(WattsMismatchTest, BeyondAFactorTwoIsRefusedWithBothFigures) {
+    const WattsMismatch& c = GetParam();
+    // 6000 K from 400 to 1000 nm on the default lamp, 2 x 23 mm
+    const double black = ClosedBlackWatts(2e-3, 23e-3, 400, 1000, 6000);
+    const double surface = c.emissivity.value_or(1) * black;
+    const double watts = surface / c.ratio;
+    const Problems problems = ValidateScene(GreybodyScene(6000, 400, 1000, c.emissivity, watts));
+    if (!c.refused) {
+        EXPECT_EQ(JoinedMessages(problems), "");
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u) << JoinedMessages(problems);
+    const std::string& m = problems[0].message;
+    EXPECT_EQ(problems[0].kind, ProblemKind::Range);
+    EXPECT_EQ(m.rfind("lamps.0: ", 0), 0u) << m;
+    EXPECT_NE(m.find(" " + Rounded(surface) + " W from 400 to 1000 nm"), std::string::npos) << m;
+    EXPECT_NE(m.find("gives " + Rounded(watts) + " W"), std::string::npos) << m;
+    EXPECT_NE(m.find(Rounded(watts / black)), std::string::npos) << m; // the emissivity that fits
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Greybody, WattsMismatchTest,
+    testing::Values(WattsMismatch{"SurfaceBeyondTwiceTheWatts", 0.5, 2.5, true},
+                    WattsMismatch{"SurfaceWithinTwiceTheWatts", 0.5, 1.9, false},
+                    WattsMismatch{"WattsBeyondTwiceTheSurface", 0.5, 1 / 2.5, true},
+                    WattsMismatch{"WattsWithinTwiceTheSurface", 0.5, 1 / 1.9, false},
+                    // the fitting emissivity would be 1.5: none fits
+                    WattsMismatch{"WattsBeyondTwiceABlackSurface", 1, 1 / 3.0, true},
+                    WattsMismatch{"FromPowerBelowOne", std::nullopt, 1.001, false},
+                    WattsMismatch{"FromPowerAboveOne", std::nullopt, 1 / 1.5, true}),
+    [](const testing::TestParamInfo<WattsMismatch>& info) { return info.param.name; });
+
+// The README's run of examples/spectral_head.json: rod 0.92779 +- 0.00035 (95%) at 200,000 rays.
+constexpr double kReadmeRod = 0.92779;
+constexpr double kReadmeRodHalfWidth = 0.00035;
+constexpr long long kExampleRays = 100'000;
+
+// examples/spectral_head.json: its lamp's emissivity from its watts, and the figures the README
+// shows for it.
+TEST(SpectralHeadExampleTest, ItsEmissivityComesFromItsWattsAndItsRodTakesTheReadmesShare) {
+    const std::filesystem::path example =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
+        "spectral_head.json";
+    const SceneReading reading = ReadSceneFile(example.string());
+    ASSERT_TRUE(reading.scene) << JoinedMessages(reading.problems);
+    const ::Scene& s = *reading.scene;
+    const double expected = 1000 / ClosedBlackWatts(2.5e-3, 75e-3, 350, 1100, 9500);
+    EXPECT_NEAR(LampEmissivity(s, s.lamps[0]), expected, 1e-9 * expected);
+    EXPECT_NEAR(expected, 0.00318, 0.00001);
+    const AnalysisResult r = AnalyseScene(s, RunOf(kExampleRays, 5));
+    // an independent run agrees with the README's within a few standard errors
+    EXPECT_NEAR(r.fractions.rod.value, kReadmeRod,
+                4 * std::hypot(StandardError(r.fractions.rod), kReadmeRodHalfWidth / 1.96));
+    ASSERT_TRUE(r.power);
+    EXPECT_EQ(r.power->emittedW, 1000);
+    EXPECT_NEAR(r.power->rodsHeatW[0].value, 0.35 * 1000 * r.fractions.rod.value, 1e-6);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The map's spread without the bias of noise

@@ -33,12 +33,13 @@ SpectralTable AlphaTable(SpectralColumn column, std::vector<double> nm, std::vec
 }
 
 // The default cavity whose lamp is a 6000 K greybody from 400 to 1000 nm; with `watts`, of
-// 1000 W electrical at half efficiency.
+// 1000 W electrical at half efficiency (its emissivity 0.04 radiates about those 500 W from the
+// lamp's surface).
 Scene SpectralScene(RodModel model, bool watts, std::optional<SpectralTable> alpha) {
     Scene scene = testscene::DefaultScene(0.9, 0.9);
     LampSpec& lamp = scene.lamps.front();
     lamp.spectrum = LampSpectrum{};
-    lamp.spectrum->greybody = Greybody{6000, 1, 400, 1000};
+    lamp.spectrum->greybody = Greybody{6000, 0.04, 400, 1000};
     if (watts) {
         lamp.electricalPower = 1000;
         lamp.radiativeEfficiency = 0.5;

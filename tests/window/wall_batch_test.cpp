@@ -2,6 +2,7 @@
 // of the walls it saves (traced again here from the saved files, to the last digit), the saved
 // free-form wall keeps the rules, every file of --out is written, the same seed and --evals
 // repeat the result, a time bound stops it with what it found, and bad input changes nothing.
+// Both designs' fates (where the power ends) are reported, so that the gain can be read.
 #include "batch_process.h"
 
 #include "analysis/analysis.h"
@@ -17,6 +18,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -40,16 +44,16 @@ QStringList Small() {
             QStringLiteral("--json"),   QStringLiteral("--quiet")};
 }
 
-// The rods' share of the scene in `path`, traced with `rays` and `seed`.
-double RodShare(const QString& path, long long rays, std::uint64_t seed) {
+// The fates of the scene in `path`, traced with `rays` and `seed`; nothing when it cannot be read.
+std::optional<PowerFractions> Fates(const QString& path, long long rays, std::uint64_t seed) {
     const SceneReading reading = ReadSceneFile(path.toStdString());
     if (!reading.scene) {
-        return -1;
+        return std::nullopt;
     }
     AnalysisOptions options;
     options.rays = rays;
     options.seed = seed;
-    return AnalyseScene(*reading.scene, options).fractions.rod.value;
+    return AnalyseScene(*reading.scene, options).fractions;
 }
 
 } // namespace
@@ -80,10 +84,23 @@ void WallBatchTest::reportsTheFreshTracesOfTheSavedWalls() {
     const QString ellipsePath = dir.filePath(QStringLiteral("best_ellipse_wall.json"));
     const QJsonObject freeForm = json.value("free_form").toObject();
     const QJsonObject ellipse = json.value("ellipse").toObject();
-    QCOMPARE(RodShare(freePath, 20000, fresh),
-             freeForm.value("figure").toObject().value("value").toDouble());
-    QCOMPARE(RodShare(ellipsePath, 20000, fresh),
-             ellipse.value("figure").toObject().value("value").toDouble());
+    for (const auto& [path, design] :
+         {std::pair{freePath, freeForm}, std::pair{ellipsePath, ellipse}}) {
+        const std::optional<PowerFractions> fates = Fates(path, 20000, fresh);
+        QVERIFY2(fates, qPrintable(path));
+        QCOMPARE(fates->rod.value, design.value("figure").toObject().value("value").toDouble());
+        // every fate of the fresh trace, and they hold all the power
+        const QJsonObject reported = design.value("fates").toObject();
+        QCOMPARE(reported.size(), static_cast<qsizetype>(std::size(kFateNames)));
+        double sum = 0;
+        for (const FateName& fate : kFateNames) {
+            const QJsonObject figure = reported.value(QLatin1String(fate.name)).toObject();
+            QCOMPARE(figure.value("value").toDouble(), ((*fates).*fate.member).value);
+            QCOMPARE(figure.value("half_width").toDouble(), ((*fates).*fate.member).halfWidth);
+            sum += figure.value("value").toDouble();
+        }
+        QVERIFY(std::fabs(sum - 1) < 1e-12);
+    }
     const double gain = json.value("gain").toObject().value("value").toDouble();
     QCOMPARE(gain, freeForm.value("figure").toObject().value("value").toDouble() -
                        ellipse.value("figure").toObject().value("value").toDouble());
@@ -142,10 +159,16 @@ void WallBatchTest::textNamesBothWallsAndTheGain() {
     for (const char* line :
          {"goal = maximise rod\n", "rules = gap 0.5 mm, |x| <= 10.71, |y| <= 9.471 mm\n",
           "best ellipse = a ", "free-form wall = 4 terms, symmetric, 180 facets; lamp at (",
-          "(fresh seed, 20000 rays)\n", "gain = "}) {
+          "(fresh seed, 20000 rays)\n", "gain = ",
+          // the fates side by side; the default cavity has no tubes and no aperture
+          "fates =     best ellipse          free form\n", "\n  rod       0.", "\n  lamp      0.",
+          "\n  wall      0.", "\n  caps      0."}) {
         QVERIFY2(run.out.contains(QLatin1String(line)),
                  qPrintable(QString::fromLatin1(line) + Describe(run)));
     }
+    QVERIFY2(!run.out.contains(QLatin1String("  tubes")) &&
+                 !run.out.contains(QLatin1String("  escaped")),
+             qPrintable(Describe(run)));
 }
 
 void WallBatchTest::badInputChangesNothing_data() {
