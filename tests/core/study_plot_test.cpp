@@ -300,15 +300,16 @@ TEST_P(ParameterTitles, NameTheUnitWhereThereIsOne) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ParameterTitles,
     testing::Values(
-        TitleCase{StudyParameter::A, "a, semi-major axis (length unit)"},
-        TitleCase{StudyParameter::H, "h, height (length unit)"},
-        TitleCase{StudyParameter::D1, "d1, lamp shift (length unit)"},
+        TitleCase{StudyParameter::A, "a, semi-major axis (length unit)", std::nullopt},
+        TitleCase{StudyParameter::H, "h, height (length unit)", std::nullopt},
+        TitleCase{StudyParameter::D1, "d1, lamp shift (length unit)", std::nullopt},
         TitleCase{StudyParameter::RodAbsorption,
                   "rod-absorption, absorption of the rod per unit length "
-                  "(per length unit)"},
-        TitleCase{StudyParameter::EndRefl, "end-refl, end-cap reflectivity"},
-        TitleCase{StudyParameter::RodIndex, "rod-index, refractive index of the rod"},
-        TitleCase{StudyParameter::ScenePath("wall.b"), "wall.b"},
+                  "(per length unit)",
+                  std::nullopt},
+        TitleCase{StudyParameter::EndRefl, "end-refl, end-cap reflectivity", std::nullopt},
+        TitleCase{StudyParameter::RodIndex, "rod-index, refractive index of the rod", std::nullopt},
+        TitleCase{StudyParameter::ScenePath("wall.b"), "wall.b", std::nullopt},
         TitleCase{StudyParameter::ScenePath("tubes.0.inner"), "tubes.0.inner (mm)", LengthUnit::Mm},
         TitleCase{StudyParameter::ScenePath("tubes.1.fill_absorption"),
                   "tubes.1.fill_absorption (per cm)", LengthUnit::Cm},
