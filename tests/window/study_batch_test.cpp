@@ -442,11 +442,13 @@ void StudyBatchTest::badInput_data() {
         << QStringList{"--vary", "r2=1:2:2", "--fast"} << "unknown option";
     QTest::newRow("missing value") << QStringList{"--vary"} << "needs a value";
     QTest::newRow("plot column unknown")
-        << QStringList{"--vary", "r2=1:2:2", "--plot", "p.png", "--y", "reflector"}
-        << "--y: no column \"reflector\" in a study by sweep; the columns are c, perimeter, total,";
+        << QStringList{"--vary", "r2=1:2:2", "--model", "analyse",
+                       "--plot", "p.png",    "--y",     "reflector"}
+        << "--y: no column \"reflector\" in a study by analyse; the columns are rod, "
+           "rod_half_width, lamp,";
     QTest::newRow("plot column of the other model")
         << QStringList{"--vary", "r2=1:2:2", "--plot", "p.png", "--y", "rod_w"}
-        << "no column \"rod_w\"";
+        << "no column \"rod_w\" in a study by sweep; the columns are c, perimeter, total,";
     QTest::newRow("plot column without a plot")
         << QStringList{"--vary", "r2=1:2:2", "--y", "target"} << "give --plot";
     QTest::newRow("two plot columns over two parameters")
