@@ -417,6 +417,9 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
         }
     }
     result.rodMap = result.rodMaps.front();
+    for (const LampSpec& lamp : given.lamps) {
+        result.lampsFromRod.push_back({lamp.x - firstRod.x, lamp.y - firstRod.y});
+    }
     bool dielectric = false;
     for (const RodSpec& rod : given.rods) {
         dielectric = dielectric || rod.model == RodModel::Dielectric;

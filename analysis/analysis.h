@@ -162,6 +162,9 @@ struct AnalysisResult {
     RodMapFigures rodMap;
     /// Every rod's map figures, in the scene's order (the first is rodMap).
     std::vector<RodMapFigures> rodMaps;
+    /// Where each lamp's axis lies from the first rod's (the lamp's centre less the rod's, in
+    /// the cavity's frame), in the scene's order: the map's picture names the lamps there.
+    std::vector<Point2> lampsFromRod;
     /// The map's uniformity for a dielectric rod, the arrival's for a black rod.
     Uniformity uniformity;
     /// What `uniformity` is of: "absorption" (the map, a dielectric rod) or "arrival" (by

@@ -99,7 +99,7 @@ bool WriteMap(const AnalysisResult& r, const std::string& path, std::ostream& er
     }
     const bool written = EndsWith(path, ".csv")
                              ? file.write(QByteArray::fromStdString(RodMapCsv(r))) >= 0
-                             : RodMapImage(r.rodMap, r.uniformity).save(&file, "PNG");
+                             : RodMapImage(r).save(&file, "PNG");
     if (!written || !file.commit()) {
         file.cancelWriting();
         err << "orvane-batch: cannot write " << path << '\n';

@@ -43,18 +43,25 @@ std::string StudyHelp() {
                "                          [--model sweep|analyse]\n"
                "                          [the cavity, sweep or analysis options | --scene "
                "FILE.json]\n"
-               "                          [--csv FILE] [--json] [--plot FILE.png|FILE.svg] "
-               "[--threads T]\n"
-               "                          [--quiet]\n"
+               "                          [--csv FILE] [--json] [--plot FILE.png|FILE.svg [--y "
+               "COLUMN]...]\n"
+               "                          [--threads T] [--quiet]\n"
                "The cavity calculated at every point of a grid of one or two varied parameters: "
                "COUNT points\n"
                "from FROM to TO, both included and evenly spaced (at most 10000 in all), the "
                "first parameter\n"
                "varying slowest. Out come an aligned table (--json: the rows as an array of "
                "objects), --csv\n"
-               "with every digit and --plot, PNG or SVG (the shares against one parameter, the "
-               "rod's share\n"
-               "over two). Ctrl-C stops the study: the points started finish, and the rows done "
+               "with every digit and --plot, PNG or SVG: against one parameter the shares of the "
+               "emitted\n"
+               "power, each fate under its own name (the analysis's rod, lamp, wall, caps, "
+               "escaped, limit,\n"
+               "tubes); over two the rod's share. --y COLUMN (repeat it for several lines) plots "
+               "that CSV\n"
+               "column instead, as the CSV has it (--y rod_w, --y focal_radial_cm, --y cv), with "
+               "its 95%\n"
+               "half-widths where it has them; over two parameters one column. Ctrl-C stops the "
+               "study: the points started finish, and the rows done "
                "are written\n"
                "(not the plot), marked as incomplete: the line \"incomplete: 4 of 8 points\" "
                "under the table,\n"
@@ -70,6 +77,7 @@ std::string StudyHelp() {
 std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bool& help,
                                         std::string& error) {
     StudyArgs result;
+    std::vector<std::string> plotColumns;
     help = false;
     ArgCursor cursor(args);
     while (cursor.Next()) {
@@ -94,6 +102,10 @@ std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bo
                     (option == "--csv" ? result.csv : result.plot) = *value;
                 }
             }
+        } else if (option == "--y") {
+            if (const auto value = cursor.Value(error)) {
+                plotColumns.push_back(*value);
+            }
         } else if (!TakeDesignOption(cursor, result.design, error)) {
             error = UnknownOptionError(option, StudyHelp());
         }
@@ -114,6 +126,21 @@ std::optional<StudyArgs> ParseStudyArgs(const std::vector<std::string>& args, bo
     if (!FinishDesignArgs(result.design, result.grid.Parameters(), error)) {
         return std::nullopt;
     }
+    if (!plotColumns.empty() && !result.plot) {
+        error = "--y chooses what the plot shows: give --plot FILE.png|FILE.svg too";
+        return std::nullopt;
+    }
+    const auto columns = NamedColumns(result.design.setup.model, plotColumns, error);
+    if (!columns) {
+        error = "--y: " + error;
+        return std::nullopt;
+    }
+    if (result.grid.axes.size() == 2 && columns->size() > 1) {
+        error = "--y: the heat map over two parameters shows one column (" +
+                std::to_string(columns->size()) + " given)";
+        return std::nullopt;
+    }
+    result.plotColumns = *columns;
     return result;
 }
 
@@ -178,9 +205,19 @@ int RunStudyCommand(const StudyArgs& args, std::ostream& out, std::ostream& err)
     if (args.plot && !complete) {
         err << "orvane-batch: the study was stopped: " << *args.plot << " is not written\n";
     } else if (args.plot) {
-        const StudyPlot plot = args.grid.axes.size() == 1
-                                   ? StudyPlot(MakeLineChart(setup, args.grid, rows))
-                                   : StudyPlot(MakeHeatMap(setup, args.grid, rows));
+        const std::vector<PlotColumn>& columns = args.plotColumns;
+        if (const auto missing = ColumnsWithoutValues(columns, rows);
+            !missing.empty() && RowsRun(rows) > 0) {
+            err << "orvane-batch: no point has a value of " << missing.front() << ": " << *args.plot
+                << " is not written\n";
+            return 3;
+        }
+        const StudyPlot plot =
+            args.grid.axes.size() == 1
+                ? StudyPlot(MakeLineChart(setup, args.grid, rows, columns))
+                : StudyPlot(
+                      MakeHeatMap(setup, args.grid, rows,
+                                  columns.empty() ? std::nullopt : std::optional(columns.front())));
         std::string problem;
         if (!WriteStudyPlot(plot, *args.plot, problem)) {
             err << "orvane-batch: " << problem << '\n';

@@ -5,6 +5,7 @@
 
 #include "batch/design_options.h"
 #include "study/study_grid.h"
+#include "study/study_plot.h"
 
 #include <iosfwd>
 #include <optional>
@@ -17,6 +18,8 @@ struct StudyArgs {
     StudyGrid grid;
     std::optional<std::string> csv;  ///< the CSV file
     std::optional<std::string> plot; ///< a .png or .svg file
+    /// --y COLUMN, in the order given: what the plot shows (empty: the shares by fate).
+    std::vector<PlotColumn> plotColumns;
 };
 
 /// What `orvane-batch study --help` prints: its usage, what it does, the options it shares with

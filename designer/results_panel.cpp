@@ -58,7 +58,7 @@ void ResultsPanel::ShowResult(const AnalysisResult& result, const Scene& scene,
                               const QString& status) {
     status_->setText(status);
     figures_->setPlainText(QString::fromStdString(SceneFiguresText(result, scene)));
-    map_->setPixmap(Scaled(RodMapImage(result.rodMap, result.uniformity)));
+    map_->setPixmap(Scaled(RodMapImage(result)));
     QImage profiles(kProfilePlotSize, QImage::Format_ARGB32_Premultiplied);
     profiles.fill(Qt::white);
     {

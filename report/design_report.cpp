@@ -100,7 +100,7 @@ std::vector<QImage> PageImages(const DesignReport& r, Page page) {
     case Page::Figures:
         return {};
     case Page::Map:
-        return {RodMapImage(r.result.rodMap, r.result.uniformity), Profiles(r)};
+        return {RodMapImage(r.result), Profiles(r)};
     case Page::Spectrum:
         return {RenderedPicture([&](const std::string& path, std::string& e) {
             return WriteSpectrumPlot(r.result, r.scene, path, e);

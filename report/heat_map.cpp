@@ -2,6 +2,7 @@
 
 #include "plot/round_ticks.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,16 +12,18 @@
 
 namespace {
 
-// The picture's layout, in pixels.
+// The picture's layout, in pixels: room around the rod for a lamp's name on every side.
 constexpr int kWidth = 640;
 constexpr int kHeight = 520;
-constexpr int kPlotLeft = 30;
-constexpr int kPlotTop = 60;
-constexpr int kPlotSide = 420;
+constexpr int kHeaderLeft = 30;
+constexpr int kPlotLeft = 50;
+constexpr int kPlotTop = 72;
+constexpr int kPlotSide = 400;
 constexpr int kScaleLeft = 500;
 constexpr int kScaleWidth = 24;
 constexpr int kScaleTitleX = 592; // the middle of the scale's title, turned upright
 constexpr int kFewestTicks = 4;
+constexpr int kLampGap = 6; // from the rod's outline to the nearest point of a lamp's name
 // A cell whose share inside the rod is at least this sets the top of the colour scale.
 constexpr double kScaleCellShare = 0.5;
 
@@ -64,11 +67,41 @@ void DrawScale(QPainter& p, double top, const QString& title) {
 
 void DrawHeader(QPainter& p, const QString& title, const Uniformity& u) {
     p.setPen(Qt::black);
-    p.drawText(kPlotLeft, 25, title);
-    p.drawText(kPlotLeft, 45,
+    p.drawText(kHeaderLeft, 25, title);
+    p.drawText(kHeaderLeft, 45,
                QStringLiteral("max/mean %1   min/mean %2   cv %3")
                    .arg(Number(u.maxOverMean), Number(u.minOverMean), Number(u.cv)));
-    p.drawText(kPlotLeft + kPlotSide + 6, kPlotTop + kPlotSide / 2 + 5, QStringLiteral("lamp"));
+}
+
+// The centre of the rod's outline in the picture.
+QPointF DiskCentre() {
+    return {kPlotLeft + kPlotSide / 2.0, kPlotTop + kPlotSide / 2.0};
+}
+
+// Each lamp's name beside the rod's outline, in the lamp's direction from the rod ("lamp" for
+// one lamp, "lamp 0", "lamp 1", ... for several): its box as near as kLampGap to the outline.
+void DrawLamps(QPainter& p, std::span<const Point2> lamps) {
+    p.setPen(Qt::black);
+    const QFontMetricsF metrics(p.font());
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        const double length = std::hypot(lamps[i].x, lamps[i].y);
+        if (!(length > 0)) {
+            continue; // a lamp on the rod's axis has no direction
+        }
+        const double ux = lamps[i].x / length;
+        const double uy = -lamps[i].y / length; // the picture's y runs downward
+        const QString name =
+            lamps.size() == 1 ? QStringLiteral("lamp") : QStringLiteral("lamp %1").arg(i);
+        const QSizeF size(metrics.horizontalAdvance(name), metrics.height());
+        // the box's reach towards the rod, so that its nearest point is kLampGap out
+        const double reach = size.width() / 2 * std::fabs(ux) + size.height() / 2 * std::fabs(uy);
+        const double distance = kPlotSide / 2.0 + kLampGap + reach;
+        QRectF box(QPointF(), size);
+        box.moveCenter(DiskCentre() + QPointF(ux * distance, uy * distance));
+        box.moveLeft(std::clamp(box.left(), 0.0, kWidth - box.width()));
+        box.moveTop(std::clamp(box.top(), 0.0, kHeight - box.height()));
+        p.drawText(box, Qt::AlignCenter, name);
+    }
 }
 
 // The cells clipped to the rod's circle, so that a cell on the rim shows only its part inside.
@@ -87,8 +120,8 @@ void DrawMap(QPainter& p, const RodMapFigures& f, double top) {
             }
             const int x0 = kPlotLeft + column * kPlotSide / n;
             const int x1 = kPlotLeft + (column + 1) * kPlotSide / n;
-            const int y0 = kPlotTop + row * kPlotSide / n;
-            const int y1 = kPlotTop + (row + 1) * kPlotSide / n;
+            const int y0 = kPlotTop + (n - 1 - row) * kPlotSide / n; // +y upward
+            const int y1 = kPlotTop + (n - row) * kPlotSide / n;
             p.fillRect(x0, y0, x1 - x0, y1 - y0, HeatColour(top > 0 ? f.map[i] / top : 0));
         }
     }
@@ -113,10 +146,10 @@ double MapTop(const RodMapFigures& f) {
     return top;
 }
 
-// The arrival by angle: a ring of wedges around the rod, counter-clockwise from +x (the lamp's
-// side) in the cavity's frame, drawn with +y downward.
+// The arrival by angle: a ring of wedges around the rod, counter-clockwise from +x in the
+// cavity's frame, drawn as the cross-section is, +y upward.
 void DrawArrival(QPainter& p, const RodMapFigures& f, double top) {
-    const QPointF centre(kPlotLeft + kPlotSide / 2.0, kPlotTop + kPlotSide / 2.0);
+    const QPointF centre = DiskCentre();
     const double outer = kPlotSide / 2.0 - 2;
     const double inner = outer * 0.75;
     const int bins = static_cast<int>(f.arrival.size());
@@ -126,11 +159,14 @@ void DrawArrival(QPainter& p, const RodMapFigures& f, double top) {
     for (int k = 0; k < bins; ++k) {
         const double a0 = 2 * std::numbers::pi * k / bins;
         const double a1 = 2 * std::numbers::pi * (k + 1) / bins;
+        const auto at = [&](double radius, double angle) {
+            return centre + QPointF(radius * std::cos(angle), -radius * std::sin(angle));
+        };
         QPainterPath wedge;
-        wedge.moveTo(centre + QPointF(inner * std::cos(a0), inner * std::sin(a0)));
-        wedge.lineTo(centre + QPointF(outer * std::cos(a0), outer * std::sin(a0)));
-        wedge.lineTo(centre + QPointF(outer * std::cos(a1), outer * std::sin(a1)));
-        wedge.lineTo(centre + QPointF(inner * std::cos(a1), inner * std::sin(a1)));
+        wedge.moveTo(at(inner, a0));
+        wedge.lineTo(at(outer, a0));
+        wedge.lineTo(at(outer, a1));
+        wedge.lineTo(at(inner, a1));
         wedge.closeSubpath();
         p.setBrush(HeatColour(top > 0 ? f.arrival[k] / top : 0));
         p.drawPath(wedge);
@@ -155,7 +191,8 @@ QColor HeatColour(double t) {
     return QColor(mix(lo->r, hi->r), mix(lo->g, hi->g), mix(lo->b, hi->b));
 }
 
-QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity) {
+QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity,
+                   std::span<const Point2> lamps) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -173,6 +210,11 @@ QImage RodMapImage(const RodMapFigures& figures, const Uniformity& uniformity) {
                    uniformity);
         DrawScale(p, top, QStringLiteral("per unit angle, mean 1"));
     }
+    DrawLamps(p, lamps);
     p.end();
     return image;
+}
+
+QImage RodMapImage(const AnalysisResult& result) {
+    return RodMapImage(result.rodMap, result.uniformity, result.lampsFromRod);
 }

@@ -18,9 +18,11 @@
 
 namespace {
 
-// The shares' colours, in ShareKind order.
-const QColor kShareColours[] = {QColor(200, 30, 40), QColor(240, 150, 20), QColor(40, 90, 200),
-                                QColor(110, 110, 110)};
+// The lines' colours, in the lines' order (the sweep's rod, lamp, reflector and losses; the
+// analysis's rod, lamp, wall, caps, escaped, limit and tubes).
+const QColor kLineColours[] = {QColor(200, 30, 40),   QColor(240, 150, 20), QColor(40, 90, 200),
+                               QColor(110, 110, 110), QColor(30, 150, 70),  QColor(150, 60, 170),
+                               QColor(140, 90, 40),   QColor(20, 170, 190)};
 
 // A refused point: a cross this many pixels across, in this colour.
 constexpr int kRefusedMark = 11;
@@ -94,8 +96,12 @@ void PaintLineChart(const LineChart& data, QPainter& painter, QSize size) {
     QValueAxis* x = canvas.AddAxis(Qt::AlignBottom, data.xTitle, data.xLow, data.xHigh);
     UseRoundTicks(*x);
     QValueAxis* y = canvas.AddAxis(Qt::AlignLeft, data.yTitle, data.yLow, data.yHigh);
-    y->setTickCount(static_cast<int>(data.yHigh / 10) + 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    if (data.shares) {
+        y->setTickCount(static_cast<int>(data.yHigh / 10) + 1);
+        y->setLabelFormat(QStringLiteral("%.0f"));
+    } else {
+        UseRoundTicks(*y);
+    }
 
     // Step: one series per run of a line; the line's first run carries its legend entry
     struct Bar {
@@ -106,7 +112,7 @@ void PaintLineChart(const LineChart& data, QPainter& painter, QSize size) {
     std::vector<Bar> bars;
     for (std::size_t k = 0; k < data.lines.size(); ++k) {
         const PlotLine& line = data.lines[k];
-        const QColor colour = kShareColours[k % std::size(kShareColours)];
+        const QColor colour = kLineColours[k % std::size(kLineColours)];
         for (std::size_t r = 0; r < line.runs.size(); ++r) {
             auto* series = new QLineSeries;
             series->setName(Text(line.name));

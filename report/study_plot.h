@@ -1,7 +1,8 @@
 #pragma once
 
 // A study's plot drawn with Qt Charts and written as PNG or SVG, without a display: the line
-// chart of the shares (with error bars for the analysis) or the heat map of the rod's share.
+// chart of the shares or of the columns chosen (with error bars for the analysis) or the heat
+// map of the rod's share or of a column.
 
 #include "study/study_plot.h"
 

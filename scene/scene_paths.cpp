@@ -248,7 +248,42 @@ class Lookup {
     std::string& problem_;
 };
 
+// Whether `part` is the key of one of `members` in `keys`.
+template <class T, class... M>
+bool KeyOf(std::string_view part, std::span<const Key<T>> keys, M T::*... members) {
+    return ((part == KeyName<T>(keys, members)) || ...);
+}
+
 } // namespace
+
+std::string SceneNumberUnit(std::string_view path, LengthUnit unit) {
+    const std::vector<std::string_view> parts = Split(path);
+    const std::string length = UnitName(unit);
+    const std::string perLength = "per " + length;
+    const std::string_view head = parts[0];
+    const std::string_view key = parts.size() > 1 ? parts[1] : std::string_view();
+    const std::string_view member = parts.size() == 3 ? parts[2] : std::string_view();
+    if (parts.size() == 1 && KeyOf<Scene>(head, kSceneKeys, &Scene::height)) {
+        return length;
+    }
+    if ((head == kWallKey &&
+         KeyOf<WallSpec>(key, kWallKeys, &WallSpec::a, &WallSpec::b, &WallSpec::points)) ||
+        (head == kApertureKey && KeyOf<Scene>(key, kApertureKeys, &Scene::apertureX)) ||
+        (head == kLampsKey &&
+         KeyOf<LampSpec>(member, kLampKeys, &LampSpec::x, &LampSpec::y, &LampSpec::radius)) ||
+        (head == kRodsKey &&
+         KeyOf<RodSpec>(member, kRodKeys, &RodSpec::x, &RodSpec::y, &RodSpec::radius)) ||
+        (head == kTubesKey &&
+         KeyOf<TubeSpec>(member, kTubeKeys, &TubeSpec::inner, &TubeSpec::outer))) {
+        return length;
+    }
+    if ((head == kRodsKey && KeyOf<RodSpec>(member, kRodKeys, &RodSpec::absorption)) ||
+        (head == kTubesKey && KeyOf<TubeSpec>(member, kTubeKeys, &TubeSpec::glassAbsorption,
+                                              &TubeSpec::fillAbsorption))) {
+        return perLength;
+    }
+    return {};
+}
 
 double* SceneNumber(Scene& scene, std::string_view path, std::string& problem) {
     Lookup lookup(path, problem);

@@ -14,6 +14,11 @@
 /// The number at `path` in `scene`, or nullptr with `problem` saying why there is none.
 double* SceneNumber(Scene& scene, std::string_view path, std::string& problem);
 
+/// The unit of the number at `path` (a valid path) in a scene of unit `unit`: the unit's name
+/// ("mm") for a length, "per mm" for an absorption coefficient, empty for the rest (shares,
+/// indices, powers, and the numbers whose keys name their units, as "laser_wavelength_nm").
+std::string SceneNumberUnit(std::string_view path, LengthUnit unit);
+
 /// Every number path of `scene`, in the file's order.
 std::vector<std::string> SceneNumberPaths(const Scene& scene);
 

@@ -663,7 +663,7 @@ void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& 
     ShowPowerFigures(r, options, separator);
     figures_.value(QStringLiteral("rays"))->setText(IntToStr(r.rays));
     figures_.value(QStringLiteral("seed"))->setText(QString::number(r.seed));
-    map_->setPixmap(QPixmap::fromImage(RodMapImage(r.rodMap, r.uniformity))
+    map_->setPixmap(QPixmap::fromImage(RodMapImage(r))
                         .scaled(map_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     progress_->setValue(1000);
     status_->setText(
@@ -748,8 +748,8 @@ void AnalysisDialog::SaveMapPng() {
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !RodMapImage(result_->rodMap, result_->uniformity).save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !RodMapImage(*result_).save(&file, "PNG") ||
+        !file.commit()) {
         Warn(QStringLiteral("Cannot save the map %1: %2").arg(path, file.errorString()));
         file.cancelWriting();
     }

@@ -1,8 +1,10 @@
 // The rod's map as a picture and as CSV. The picture: cells clipped to the rod's circle, the
 // colour scale's top set by cells at least half inside (not by a noisy sliver at the rim), its
-// size kept. The CSV: comment lines that quote and explain the spread figures, a header, one
-// row per cell at least partly inside the rod with its centre in the rod's frame and its share
-// inside, values of area-weighted mean 1; a black rod's arrival by angle, of mean 1.
+// size kept, drawn +y upward as the cross-section is, so that its bright side lies where the
+// CSV's does, each lamp named in its direction from the rod. The CSV: comment lines that quote and
+// explain the spread figures, a header, one row per cell at least partly inside the rod with its
+// centre in the rod's frame and its share inside, values of area-weighted mean 1; a black rod's
+// arrival by angle, of mean 1.
 #include "report/heat_map.h"
 #include "window/analysis_text.h"
 
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <span>
 
 #include "tests/support/scenes.h"
 
@@ -51,11 +54,77 @@ QRect DiskBox(const QImage& image) {
     return box;
 }
 
-// The pixel at (u, v) in the rod's frame, in radii from its centre, within `box`.
+// The pixel at (u, v) in the rod's frame (+v upward), in radii from its centre, within `box`.
 QColor At(const QImage& image, const QRect& box, double u, double v) {
     const double x = box.left() + (u + 1) / 2 * box.width();
-    const double y = box.top() + (v + 1) / 2 * box.height();
+    const double y = box.top() + (1 - v) / 2 * box.height();
     return image.pixelColor(static_cast<int>(x), static_cast<int>(y));
+}
+
+// The angle of (x, y), in degrees counter-clockwise from +x.
+double Degrees(double x, double y) {
+    return std::atan2(y, x) * 180 / 3.14159265358979323846;
+}
+
+// How far apart two angles are, in degrees from 0 to 180.
+double AngleApart(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360 - d);
+}
+
+// Where the picture's brightness centres on: each coloured pixel in `box` weighted by its
+// place on the heat scale, as an angle about the box's centre (+y upward).
+double BrightnessAngle(const QImage& image, const QRect& box) {
+    std::vector<QColor> scale;
+    for (int k = 0; k <= 255; ++k) {
+        scale.push_back(HeatColour(k / 255.0));
+    }
+    const QPointF centre = QRectF(box).center();
+    double sx = 0;
+    double sy = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturation() <= 60) {
+                continue; // white, the grey outline, the black texts
+            }
+            int nearest = 0;
+            int best = 1 << 30;
+            for (int k = 0; k < static_cast<int>(scale.size()); ++k) {
+                const int dr = c.red() - scale[k].red();
+                const int dg = c.green() - scale[k].green();
+                const int db = c.blue() - scale[k].blue();
+                if (dr * dr + dg * dg + db * db < best) {
+                    best = dr * dr + dg * dg + db * db;
+                    nearest = k;
+                }
+            }
+            sx += nearest * (x + 0.5 - centre.x());
+            sy -= nearest * (y + 0.5 - centre.y());
+        }
+    }
+    return Degrees(sx, sy);
+}
+
+// Where the picture's black text outside the rod's outline centres on, below the header and
+// left of the colour scale (the lamps' names), as an angle about the rod's centre (+y upward).
+double LampNameAngle(const QImage& image, const QRect& box) {
+    const QPointF centre = QRectF(box).center();
+    const double radius = box.width() / 2.0 + 3;
+    double sx = 0;
+    double sy = 0;
+    for (int y = 52; y < image.height(); ++y) {
+        for (int x = 0; x < 495; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const double u = x + 0.5 - centre.x();
+            const double v = centre.y() - (y + 0.5);
+            if (c.lightness() < 100 && std::hypot(u, v) > radius) {
+                sx += u;
+                sy += v;
+            }
+        }
+    }
+    return Degrees(sx, sy);
 }
 
 bool IsWhite(const QColor& c) {
@@ -112,6 +181,10 @@ class HeatMapTest : public QObject {
     void cellsClippedToTheRod_data();
     void cellsClippedToTheRod();
     void aSliverDoesNotSetTheScale();
+    void lampNamedInItsDirection_data();
+    void lampNamedInItsDirection();
+    void brightSideAsTheCsvSays_data();
+    void brightSideAsTheCsvSays();
     void mapCsv();
     void arrivalCsv();
 };
@@ -132,7 +205,7 @@ void HeatMapTest::cellsClippedToTheRod() {
     QFETCH(double, u);
     QFETCH(double, v);
     QFETCH(bool, drawn);
-    const QImage image = RodMapImage(UniformMap(8, 1), {});
+    const QImage image = RodMapImage(UniformMap(8, 1), {}, {});
     QCOMPARE(image.size(), QSize(640, 520));
     const QRect box = DiskBox(image);
     QVERIFY2(std::abs(box.width() - box.height()) <= 2, "the rod is not drawn round");
@@ -150,9 +223,81 @@ void HeatMapTest::aSliverDoesNotSetTheScale() {
     }
     f.map[sliver] = 10;
     f.map[3 * 8 + 3] = 2; // x and y from -0.25 to 0
-    const QImage image = RodMapImage(f, {});
+    const QImage image = RodMapImage(f, {}, {});
     const QColor centre = At(image, DiskBox(image), -0.125, -0.125);
     QCOMPARE(centre.name(), HeatColour(1).name());
+}
+
+// The lamp's name stands beside the rod's outline in the lamp's direction from the rod, +y
+// upward: the classic cavity's lamp on +x to the right, the others around the outline.
+void HeatMapTest::lampNamedInItsDirection_data() {
+    QTest::addColumn<double>("x"); // the lamp's centre less the rod's
+    QTest::addColumn<double>("y");
+    QTest::newRow("classic: on +x") << 12.0 << 0.0;
+    QTest::newRow("above") << 0.0 << 5.0;
+    QTest::newRow("upper left") << -3.0 << 3.0;
+    QTest::newRow("on -x") << -8.0 << 0.0;
+    QTest::newRow("below") << 0.0 << -5.0;
+    QTest::newRow("lower right") << 7.0 << -6.0;
+}
+
+void HeatMapTest::lampNamedInItsDirection() {
+    QFETCH(double, x);
+    QFETCH(double, y);
+    const Point2 lamp{x, y};
+    const QImage image = RodMapImage(UniformMap(8, 1), {}, std::span(&lamp, 1));
+    const double angle = LampNameAngle(image, DiskBox(image));
+    QVERIFY2(AngleApart(angle, Degrees(x, y)) < 8,
+             qPrintable(QStringLiteral("named at %1 degrees").arg(angle)));
+}
+
+// A lamp off the axis, the rod off the centre and a black wall: the rod is brightest on the
+// side facing the lamp. The picture's bright side lies where the CSV's does (the centroid of
+// its values), which points towards the lamp, and the lamp is named there: for the map of a
+// dielectric rod and for the arrival around a black one.
+void HeatMapTest::brightSideAsTheCsvSays_data() {
+    QTest::addColumn<bool>("dielectric");
+    QTest::newRow("map") << true;
+    QTest::newRow("arrival") << false;
+}
+
+void HeatMapTest::brightSideAsTheCsvSays() {
+    QFETCH(bool, dielectric);
+    Scene scene = testscene::DefaultScene(0, 0.7);
+    scene.lamps.front() = testscene::Lamp(4, 4, 2);
+    scene.rods.front() =
+        testscene::Rod(-3, -2, 2.5, dielectric ? RodModel::Dielectric : RodModel::Black);
+    AnalysisOptions options;
+    options.rays = 400'000;
+    options.threads = 2;
+    const AnalysisResult r = AnalyseScene(scene, options);
+    const double towardsLamp = Degrees(7, 6);
+
+    // Step: the CSV's centroid
+    const Csv csv = Parse(RodMapCsv(r));
+    double sx = 0;
+    double sy = 0;
+    for (const std::vector<double>& row : csv.rows) {
+        const double weight = dielectric ? row[2] * row[3] : row[1];
+        const double angle =
+            dielectric ? std::atan2(row[1], row[0]) : row[0] * 3.14159265358979323846 / 180;
+        const double distance = dielectric ? std::hypot(row[0], row[1]) : 1;
+        sx += weight * distance * std::cos(angle);
+        sy += weight * distance * std::sin(angle);
+    }
+    const double csvAngle = Degrees(sx, sy);
+    QVERIFY2(AngleApart(csvAngle, towardsLamp) < 15, qPrintable(QString::number(csvAngle)));
+
+    // Step: the picture's
+    const QImage image = RodMapImage(r);
+    const QRect box = DiskBox(image);
+    const double pictureAngle = BrightnessAngle(image, box);
+    QVERIFY2(AngleApart(pictureAngle, csvAngle) < 5,
+             qPrintable(QStringLiteral("the picture's bright side at %1 degrees, the CSV's at %2")
+                            .arg(pictureAngle)
+                            .arg(csvAngle)));
+    const double named = LampNameAngle(image, box);
+    QVERIFY2(AngleApart(named, towardsLamp) < 8, qPrintable(QString::number(named)));
 }
 
 void HeatMapTest::mapCsv() {

@@ -336,26 +336,44 @@ void StudyBatchTest::wattsColumns() {
 void StudyBatchTest::plotFiles_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("axisTitle");
+    QTest::addColumn<QStringList>("texts"); // in an SVG: the axis title, the fixed parameters, ...
     const QStringList line{"--vary", "r2=1.5:3.5:5"};
     const QStringList grid{"--vary", "b=9:10.6:5", "--vary", "r2=2:3:3"}; // with refused points
     const QStringList analyse{"--model", "analyse", "--rays", "5000", "--vary", "refl=0.6:1:3"};
-    QTest::newRow("line chart, PNG") << line << "shares.png"
-                                     << "r2, rod radius";
-    QTest::newRow("line chart, SVG") << line << "shares.svg"
-                                     << "r2, rod radius";
-    QTest::newRow("error bars, SVG") << analyse << "bars.svg"
-                                     << "refl, wall reflectivity";
-    QTest::newRow("heat map, PNG") << grid << "map.png"
-                                   << "b, semi-minor axis";
-    QTest::newRow("heat map, SVG") << grid << "map.svg"
-                                   << "b, semi-minor axis";
+    const QStringList tubes{"--scene", QStringLiteral(ORVANE_EXAMPLES "/flow_tube.json"),
+                            "--rays",  "3000",
+                            "--vary",  "tubes.0.inner=2.8:3.4:3"};
+    const QStringList watts{"--scene", scenes_.filePath("heat.json"),
+                            "--rays",  "3000",
+                            "--vary",  "rods.0.radius=2:3:3",
+                            "--y",     "rod_w",
+                            "--y",     "focal_radial_cm"};
+    QTest::newRow("line chart, PNG") << line << "shares.png" << QStringList{};
+    QTest::newRow("line chart, SVG")
+        << line << "shares.svg" << QStringList{"r2, rod radius", "a=10.71"};
+    QTest::newRow("error bars, SVG")
+        << analyse << "bars.svg"
+        << QStringList{"refl, wall reflectivity", "a=10.71", ">wall</text>", ">caps</text>"};
+    QTest::newRow("heat map, PNG") << grid << "map.png" << QStringList{};
+    QTest::newRow("heat map, SVG")
+        << grid << "map.svg" << QStringList{"b, semi-minor axis", "a=10.71"};
+    QTest::newRow("a scene's fates, SVG")
+        << tubes << "tubes.svg"
+        << QStringList{"tubes.0.inner (mm)", "scene: ellipse wall", ">wall</text>", ">caps</text>",
+                       ">tubes</text>"};
+    QTest::newRow("columns chosen, SVG")
+        << watts << "watts.svg"
+        << QStringList{"rod_w, focal_radial_cm against rods.0.radius", "rods.0.radius (mm)",
+                       ">rod_w</text>", ">focal_radial_cm</text>"};
+    QTest::newRow("a column chosen over two, PNG")
+        << QStringList{"--vary", "b=9:10:2", "--vary", "r2=2:3:2", "--y", "mean_chord"}
+        << "chord.png" << QStringList{};
 }
 
 void StudyBatchTest::plotFiles() {
     QFETCH(QStringList, args);
     QFETCH(QString, file);
-    QFETCH(QString, axisTitle);
+    QFETCH(QStringList, texts);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(file);
@@ -381,8 +399,11 @@ void StudyBatchTest::plotFiles() {
         QFile text(path);
         QVERIFY(text.open(QIODevice::ReadOnly));
         const QByteArray content = text.readAll();
-        QVERIFY2(content.contains(axisTitle.toUtf8()), "the axis title is missing");
-        QVERIFY2(content.contains("a=10.71"), "the fixed parameters are missing");
+        for (const QString& shown : texts) {
+            QVERIFY2(content.contains(shown.toUtf8()), qPrintable(shown + " is missing"));
+        }
+        QVERIFY2(!content.contains(">reflector</text>") || !args.contains("analyse"),
+                 "the analysis's fates summed as the reflector's");
     }
 }
 
@@ -420,6 +441,20 @@ void StudyBatchTest::badInput_data() {
     QTest::newRow("unknown option")
         << QStringList{"--vary", "r2=1:2:2", "--fast"} << "unknown option";
     QTest::newRow("missing value") << QStringList{"--vary"} << "needs a value";
+    QTest::newRow("plot column unknown")
+        << QStringList{"--vary", "r2=1:2:2", "--model", "analyse",
+                       "--plot", "p.png",    "--y",     "reflector"}
+        << "--y: no column \"reflector\" in a study by analyse; the columns are rod, "
+           "rod_half_width, lamp,";
+    QTest::newRow("plot column of the other model")
+        << QStringList{"--vary", "r2=1:2:2", "--plot", "p.png", "--y", "rod_w"}
+        << "no column \"rod_w\" in a study by sweep; the columns are c, perimeter, total,";
+    QTest::newRow("plot column without a plot")
+        << QStringList{"--vary", "r2=1:2:2", "--y", "target"} << "give --plot";
+    QTest::newRow("two plot columns over two parameters")
+        << QStringList{"--vary", "r2=1:2:2", "--vary", "b=9:10:2", "--plot",
+                       "p.png",  "--y",      "target", "--y",      "source"}
+        << "shows one column (2 given)";
 }
 
 void StudyBatchTest::badInput() {

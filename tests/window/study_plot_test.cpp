@@ -1,6 +1,7 @@
 // A study's plot as drawn: a line chart marks each refused point with a cross on its x axis
 // and a legend entry "refused" (none without refused points); the axes and the heat map's
-// colour scale are labelled at round values, the lengths' titles with their unit.
+// colour scale are labelled at round values, the lengths' titles with their unit; the legend
+// names each fate, or each column chosen.
 #include "report/study_plot.h"
 
 #include <QColor>
@@ -12,13 +13,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
-// Rows of `grid` whose rod's share at point i is rod(i) (lamp 10, reflector the rest), apart
-// from the refused points.
+// Rows of `grid` of `model` whose rod's share at point i is rod(i) % (lamp 10, the reflector
+// or the wall the rest), apart from the refused points; the analysis's with watts 200 + i.
 std::vector<StudyRow> Rows(const StudyGrid& grid, const std::function<double(std::size_t)>& rod,
-                           const QList<int>& refused) {
+                           const QList<int>& refused, StudyModel model = StudyModel::Sweep) {
     std::vector<StudyRow> rows;
     for (std::size_t i = 0; i < grid.Size(); ++i) {
         StudyRow row;
@@ -26,9 +28,19 @@ std::vector<StudyRow> Rows(const StudyGrid& grid, const std::function<double(std
         if (refused.contains(static_cast<int>(i))) {
             row.messages = {"source and target overlap"};
         } else {
-            row.figures = {1};
             const double share = rod(i);
-            row.shares = {Share{share, 0}, Share{10, 0}, Share{90 - share, 0}, Share{0, 0}};
+            const bool sweep = model == StudyModel::Sweep;
+            const std::pair<const char*, double> figures[] = {
+                {sweep ? "target_percent" : "rod", share},
+                {sweep ? "source_percent" : "lamp", 10},
+                {sweep ? "reflector_percent" : "wall", 90 - share}};
+            row.figures.assign(AllFigureNames(model).size(), 0);
+            for (const auto& [name, percent] : figures) {
+                row.figures[FigureIndex(model, name).value()] = sweep ? percent : percent / 100;
+            }
+            if (!sweep) {
+                row.figures[FigureIndex(model, "rod_w").value()] = 200 + static_cast<double>(i);
+            }
         }
         rows.push_back(row);
     }
@@ -75,6 +87,8 @@ class StudyPlotTest : public QObject {
     void refusedPointsMarked();
     void roundLabels_data();
     void roundLabels();
+    void legend_data();
+    void legend();
 };
 
 // The same study with no refused point, one at the end and two (one between points that ran):
@@ -123,6 +137,51 @@ void StudyPlotTest::roundLabels() {
     const StudyPlot plot = grid ? StudyPlot(MakeHeatMap({}, map, Rows(map, Rising, {})))
                                 : StudyPlot(MakeLineChart({}, line, Rows(line, Rising, {})));
     const QByteArray svg = Written(plot, "plot.svg");
+    QVERIFY(!svg.isEmpty());
+    for (const QString& label : shown) {
+        QVERIFY2(svg.contains(">" + label.toUtf8() + "</text>"), qPrintable(label));
+    }
+    for (const QString& label : notShown) {
+        QVERIFY2(!svg.contains(">" + label.toUtf8() + "</text>"), qPrintable(label));
+    }
+}
+
+void StudyPlotTest::legend_data() {
+    QTest::addColumn<bool>("analyse");
+    QTest::addColumn<QStringList>("chosen"); // --y
+    QTest::addColumn<QStringList>("shown");  // the legend's names and the axis title
+    QTest::addColumn<QStringList>("notShown");
+    QTest::newRow("the sweep's shares")
+        << false << QStringList{}
+        << QStringList{"rod", "lamp", "reflector", "losses", "share of the emitted power (%)"}
+        << QStringList{"wall"};
+    QTest::newRow("the analysis's fates")
+        << true << QStringList{}
+        << QStringList{"rod", "lamp", "wall", "caps", "escaped", "limit", "tubes"}
+        << QStringList{"reflector", "losses"};
+    QTest::newRow("columns chosen")
+        << true << QStringList{"rod_w", "lamp"} << QStringList{"rod_w", "lamp", "rod_w, lamp"}
+        << QStringList{"rod", "wall", "share of the emitted power (%)"};
+}
+
+void StudyPlotTest::legend() {
+    QFETCH(bool, analyse);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    StudySetup setup;
+    setup.model = analyse ? StudyModel::Analyse : StudyModel::Sweep;
+    std::vector<std::string> names;
+    for (const QString& name : chosen) {
+        names.push_back(name.toStdString());
+    }
+    std::string error;
+    const auto columns = NamedColumns(setup.model, names, error);
+    QVERIFY2(columns, error.c_str());
+    const StudyGrid line{{{StudyParameter::B, 9, 10.6, 9}}};
+    const LineChart chart =
+        MakeLineChart(setup, line, Rows(line, Rising, {}, setup.model), *columns);
+    const QByteArray svg = Written(chart, "plot.svg");
     QVERIFY(!svg.isEmpty());
     for (const QString& label : shown) {
         QVERIFY2(svg.contains(">" + label.toUtf8() + "</text>"), qPrintable(label));
