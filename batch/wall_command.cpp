@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -85,10 +86,15 @@ bool TakeBox(const std::string& text, WallComparisonSettings& settings, std::str
 
 // --- output ----------------------------------------------------------------------------------
 
+// A figure with 5 decimals and its half-width, written with '.' whatever the locale.
 std::string Figure(const Estimate& e) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.5f +- %.5f", e.value, e.halfWidth);
-    return text;
+    const auto fixed = [](double v) {
+        char text[64];
+        const auto written =
+            std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 5);
+        return std::string(text, written.ptr);
+    };
+    return fixed(e.value) + " +- " + fixed(e.halfWidth);
 }
 
 std::string Places(const Scene& scene) {
@@ -299,14 +305,15 @@ const char* WallUsage() {
            "under the\n"
            "same rules and budget; reports both, traced again with a fresh seed and more rays, "
            "and the\n"
-           "gain. The free form is a curve in polar form about the origin,\n"
-           "r(t) = c0 + sum c_k cos kt + s_k sin kt, started from a fit to the best ellipse and "
-           "sampled\n"
-           "into a polygon. Every design keeps the rules: the curve is simple, encloses every "
-           "body and\n"
-           "stays in the box, and any two of wall, lamps, rods and tubes keep the gap. Lengths "
-           "are in\n"
-           "the scene's unit.\n"
+           "gain, with both designs' fates (where the emitted power ends) side by side. The "
+           "free form\n"
+           "is a curve in polar form about the origin, r(t) = c0 + sum c_k cos kt + s_k sin kt, "
+           "started\n"
+           "from a fit to the best ellipse and sampled into a polygon. Every design keeps the "
+           "rules: the\n"
+           "curve is simple, encloses every body and stays in the box, and any two of wall, "
+           "lamps, rods\n"
+           "and tubes keep the gap. Lengths are in the scene's unit.\n"
            "  --scene FILE.json  the lamps, rods, tubes, height and reflectances (its wall is "
            "replaced);\n"
            "                     default: the window's starting cavity, in mm, with a black "
