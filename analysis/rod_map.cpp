@@ -172,7 +172,7 @@ double RodDeposits::ExtremesArrivalPower(int group, int bin) const {
 std::string ExtremesOver(const Uniformity& u) {
     const std::string n = std::to_string(u.extremesGrid);
     if (!u.byAngle) {
-        return n + " x " + n + " cells over the rod's cross-section";
+        return n + " x " + n + " cells over the rod";
     }
     const double degrees = u.extremesGrid > 0 ? 360.0 / u.extremesGrid : 0;
     std::string step = std::to_string(degrees);
@@ -180,7 +180,7 @@ std::string ExtremesOver(const Uniformity& u) {
     if (step.back() == '.') {
         step.pop_back();
     }
-    return n + " angles of " + step + " degrees around the rod";
+    return n + " angles of " + step + " degrees";
 }
 
 namespace {

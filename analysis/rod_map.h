@@ -59,8 +59,8 @@ struct Uniformity {
     double cellNoise = 0;
 };
 
-/// What the extremes of `u` are over, in words: "8 x 8 cells over the rod's cross-section"
-/// or "24 angles of 15 degrees around the rod".
+/// What the extremes of `u` are over, in words: "8 x 8 cells over the rod"
+/// or "24 angles of 15 degrees".
 std::string ExtremesOver(const Uniformity& u);
 
 /// The rod's deposits of one thread or of a whole run.

@@ -320,13 +320,15 @@ std::string AnalyseHelp() {
 }
 
 const char* ClassicUnitsHelp() {
-    return "Units: the classic cavity's lengths (a, b, r1, r2, h, d1, d2) are all in one unit, "
-           "and the\n"
-           "rod's absorption alpha is per that unit. The sweep's figures do not depend on it; "
-           "the\n"
-           "physical analysis's watts per volume and thermal lens read it: mm unless --unit cm, "
-           "m or in\n"
-           "says otherwise (the unit is printed with the figures).\n";
+    return "Units: the classic cavity's lengths (a, b, r1, r2, h, d1, d2) are in any one unit "
+           "of your\n"
+           "choice, the same for all of them, and the rod's absorption alpha is per that unit; "
+           "the sweep's\n"
+           "figures do not depend on it. The physical analysis's watts per volume and thermal "
+           "lens take\n"
+           "the lengths as mm unless its unit option says cm, m or in (the unit is printed "
+           "with the\n"
+           "figures).\n";
 }
 
 QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,

@@ -55,13 +55,13 @@ const char* DesignOptionsHelp() {
            "--efficiency,\n"
            "--heat-fraction, --material, --unit, --rays, --error, --seed and --extremes-grid as "
            "analyse\n"
-           "takes them. A point the\n"
-           "setup refuses is a row with its messages; a reflectivity outside 0 to 1 is clamped "
-           "as the\n"
-           "window clamps it, noted in the row's messages and on stderr. The points run on "
-           "--threads T\n"
-           "(0, the default: one per core); a terminal shows the progress on stderr unless "
-           "--quiet.\n";
+           "takes them. A point the setup refuses is a row with its messages; a reflectivity "
+           "outside 0\n"
+           "to 1 is clamped as the window clamps it, noted in the row's messages and on stderr. "
+           "The points\n"
+           "run on --threads T (0, the default: one per core); a terminal shows the progress on "
+           "stderr\n"
+           "unless --quiet.\n";
 }
 
 void PrintRowNotes(const std::vector<StudyRow>& rows, std::ostream& err) {

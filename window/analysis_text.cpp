@@ -157,12 +157,13 @@ std::string RodMapCsv(const AnalysisResult& r) {
                        "per cell of the " +
                        std::to_string(n) + " x " + std::to_string(n) +
                        " grid that lies at least partly inside the rod.");
-        csv += comment("x, y: the cell's centre in " + std::string(UnitName(r.unit)) +
-                       ", in the rod's frame "
-                       "(the origin on the rod's axis, the axes along the cavity's x and y); the "
-                       "cells are " +
-                       FigureText(2 * f.radius / n) + " a side, the rod's radius " +
-                       FigureText(f.radius) + ".");
+        csv +=
+            comment("x, y: the cell's centre in the length unit, " + std::string(UnitName(r.unit)) +
+                    ", in the rod's frame "
+                    "(the origin on the rod's axis, the axes along the cavity's x and y); the "
+                    "cells are " +
+                    FigureText(2 * f.radius / n) + " a side, the rod's radius " +
+                    FigureText(f.radius) + ".");
         csv += comment("area_share: the share of the cell's area that lies inside the rod.");
         csv += comment("value: the power absorbed in the cell's part inside the rod per unit "
                        "area, over its mean over the rod: the mean of value weighted by "

@@ -244,7 +244,7 @@ TEST_F(RodDepositsTest, ExtremeHiddenByNoiseIsWithinItsHalfWidth) {
     EXPECT_GE(u.maxOverMean + u.maxHalfWidth, 2 * one);
     EXPECT_NEAR(u.minOverMean, 1 * one, 1e-9);
     EXPECT_NEAR(u.minHalfWidth, 0, 1e-9);
-    EXPECT_EQ(ExtremesOver(u), "8 x 8 cells over the rod's cross-section");
+    EXPECT_EQ(ExtremesOver(u), "8 x 8 cells over the rod");
 }
 
 // The sums are the same whatever the order in which threads add and merge them.

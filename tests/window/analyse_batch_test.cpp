@@ -401,16 +401,15 @@ void AnalyseBatchTest::extremesGrid_data() {
     QTest::addColumn<QString>("of");
     QTest::addColumn<int>("grid");
     QTest::addColumn<QString>("over");
-    QTest::newRow("map, the default grid") << QStringList{"--rod", "dielectric"} << "map" << 8
-                                           << "8 x 8 cells over the rod's cross-section";
+    QTest::newRow("map, the default grid")
+        << QStringList{"--rod", "dielectric"} << "map" << 8 << "8 x 8 cells over the rod";
     QTest::newRow("map, a grid given")
         << QStringList{"--rod", "dielectric", "--extremes-grid", "16"} << "map" << 16
-        << "16 x 16 cells over the rod's cross-section";
+        << "16 x 16 cells over the rod";
     QTest::newRow("map, a scene's")
         << QStringList{"--scene", ORVANE_EXAMPLES "/spectral_head.json", "--extremes-grid", "4"}
-        << "map" << 4 << "4 x 4 cells over the rod's cross-section";
-    QTest::newRow("arrival") << QStringList{} << "arrival" << 24
-                             << "24 angles of 15 degrees around the rod";
+        << "map" << 4 << "4 x 4 cells over the rod";
+    QTest::newRow("arrival") << QStringList{} << "arrival" << 24 << "24 angles of 15 degrees";
 }
 
 // The extremes are over a grid fixed before the run, the default one or that of
