@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 RodDeposits::RodDeposits(double x, double y, double radius, double height, int gridSize, int rings,
                          int arrivalBins, int axialBins, int extremesGrid, int extremesBins)
     : rodX_(x), rodY_(y), radius_(radius), height_(height), size_(gridSize),
       groups_(gridSize > kLargeMap ? kLargeMapGroups : kMapGroups),
       cellScale_(gridSize / (2 * radius)), extremesGrid_(extremesGrid),
-      extremesGroups_(extremesGrid > kLargeMap ? kLargeMapGroups : kMapGroups),
+      extremesGroups_(extremesGrid > kLargeMap ? kLargeMapGroups : kExtremesGroups),
       extremesScale_(extremesGrid / (2 * radius)),
       grid_(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(gridSize) *
             static_cast<std::size_t>(gridSize)),
@@ -218,10 +219,12 @@ double AreaBelowLevel(double x0, double x1, double level, double r) {
     return level >= 0 ? m : -m;
 }
 
-// Student's t for 95% two-sided with `df` degrees of freedom (1 to 7, then the normal's).
+// Student's t for 95% two-sided with `df` degrees of freedom (1 to 30, then the normal's).
 double Student95(int df) {
-    constexpr double kT[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365};
-    return df >= 1 && df <= 7 ? kT[df - 1] : 1.96;
+    constexpr double kT[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+                             2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+                             2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
+    return df >= 1 && df <= 30 ? kT[df - 1] : 1.96;
 }
 
 // The groups' values of each cell, normalised so that each group's map has the whole run's
@@ -366,18 +369,22 @@ void ExtremeSpread(const std::vector<std::vector<double>>& power, const std::vec
     const std::vector<int> all = AllGroups(groups);
     const std::vector<std::vector<double>> values = GroupValues(power, size, all);
     u.cellNoise = MedianNoise(values, weight, extremeShare, all);
-    std::vector<int> even;
-    std::vector<int> odd;
-    for (int g = 0; g < groups; ++g) {
-        (g % 2 == 0 ? even : odd).push_back(g);
+    // the splits: each group in turn values the cell that the other groups choose
+    std::vector<std::pair<std::vector<int>, int>> splits;
+    for (int k = 0; k < groups; ++k) {
+        std::vector<int> others;
+        for (int g = 0; g < groups; ++g) {
+            if (g != k) {
+                others.push_back(g);
+            }
+        }
+        splits.emplace_back(others, k);
     }
     const auto extreme = [&](bool largest, double& value, double& halfWidth) {
-        double judged = 0;   // the valuing halves' values, summed
-        double found = 0;    // the choosing halves' own values, summed
-        double variance = 0; // of the valuing halves' values, summed
-        for (int pass = 0; pass < 2; ++pass) {
-            const std::vector<int>& find = pass == 0 ? even : odd;
-            const std::vector<int>& judge = pass == 0 ? odd : even;
+        double judged = 0;   // the valuing groups' values, summed
+        double found = 0;    // the choosing groups' own values, summed
+        double variance = 0; // of the whole run's mean at the cells chosen, summed
+        for (const auto& [find, judge] : splits) {
             std::size_t best = weight.size();
             double bestValue = 0;
             for (std::size_t c = 0; c < weight.size(); ++c) {
@@ -394,14 +401,16 @@ void ExtremeSpread(const std::vector<std::vector<double>>& power, const std::vec
                 return;
             }
             found += bestValue;
-            judged += MeanOver(values, judge, best);
-            variance += VarianceOfMean(values, judge, best);
+            judged += values[judge][best];
+            variance += VarianceOfMean(values, all, best);
         }
-        value = judged / 2;
-        // the choosing halves' values lie beyond the valuing halves' (each half's own extreme
-        // is at least as extreme as its value of the other half's cell), so the gap is >= 0
-        const double gap = std::fabs(found - judged) / 2;
-        const double spread = Student95(groups - 2) * std::sqrt(variance) / 2;
+        const double n = static_cast<double>(splits.size());
+        value = judged / n;
+        // 0 when every split chooses the same cell; else how far, on the mean, the choosing
+        // groups' values lie beyond the valuing groups'
+        const double gap = std::fabs(found - judged) / n;
+        // the 95% spread of the whole run's mean at the cells chosen
+        const double spread = Student95(groups - 1) * std::sqrt(variance / n);
         halfWidth = std::sqrt(spread * spread + gap * gap);
     };
     if (groups >= 2) {

@@ -20,6 +20,9 @@
 inline constexpr int kMapGroups = 8;
 inline constexpr int kLargeMap = 256;
 inline constexpr int kLargeMapGroups = 2;
+/// The sums that the extremes are taken over keep more groups, which tell their noise more
+/// closely (a grid of more than kLargeMap cells a side keeps kLargeMapGroups).
+inline constexpr int kExtremesGroups = 16;
 
 /// The grid that the map's max/mean and min/mean are taken over unless asked otherwise: cells a
 /// side over the square around the rod's cross-section, and the equal angles around the rod
@@ -38,12 +41,12 @@ inline constexpr int kExtremesBins = 24;
 /// max/mean and min/mean are the largest and smallest mean over a cell of a grid fixed before
 /// the run (extremesGrid x extremesGrid cells over the rod's square, those at least half inside
 /// the rod; or extremesGrid equal angles), so that more rays estimate the same quantity more
-/// closely. The cell that one half of the groups finds largest (smallest) is valued by the
-/// other half, and the other way round, so that the noise that chose the cell does not raise
-/// (lower) its value. Each half-width joins, in quadrature, the 95% spread of the valuing
-/// groups and the gap between what the choosing half found and what the valuing half gave:
-/// the choice may have missed the extreme cell by at most that much in expectation (0 when
-/// both halves choose the same cell).
+/// closely. Each group of rays in turn values the cell that the other groups find largest
+/// (smallest), so that the noise that chose the cell does not raise (lower) its value; the
+/// figure is the mean of these values. Each half-width joins, in quadrature, the 95% spread of
+/// the whole run's mean at the cells chosen and the mean gap between what the choosing groups
+/// found and what the valuing group gave: choosing by noise can miss the extreme cell by at
+/// most that much in expectation, and it is 0 when every choice falls on the same cell.
 struct Uniformity {
     double maxOverMean = 0;
     double minOverMean = 0;

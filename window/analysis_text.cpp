@@ -145,9 +145,9 @@ std::string RodMapCsv(const AnalysisResult& r) {
     const std::string checked =
         " (a cell's noise there, its median relative standard error, " +
         Format(100 * u.cellNoise, '.', 2) +
-        "% here); what one half of the rays finds largest (smallest) is valued by the other "
-        "half, and the other way round, and the half-widths hold the gap between the two "
-        "halves' findings.";
+        "% here); each group of rays in turn values the cell that the other groups find largest "
+        "(smallest), and the half-widths hold the gap between what the choosing groups found "
+        "and what the valuing group gave.";
     const std::string cv = "cv " + estimate(u.cv, u.cvHalfWidth) +
                            ": the standard deviation over the mean, from pairs of independent "
                            "groups of rays, so that the noise of single ";

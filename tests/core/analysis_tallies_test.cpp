@@ -221,15 +221,17 @@ void DepositOnExtremesGrid(RodDeposits& deposits, double rodX, const Density& de
     }
 }
 
-// Two cells share the largest density, 2 against 1 elsewhere; the even groups see the one
-// higher and the other lower by 10%, the odd groups the other way round. Each half picks its
-// own high cell, and the other half values it low: the value falls short of the extreme, and
-// the half-width holds the gap between the halves, so that it reaches the true extreme.
+// Two cells share the largest density, 2 against 1 elsewhere; the first half of the groups
+// sees the one higher and the other lower by 10%, the second half the other way round. The
+// cell that the other groups choose is the one that the group valuing it sees low: the figure
+// falls short of the extreme, and the half-width holds the gap between what the choosing
+// groups found and what the valuing group gave, so that it reaches the extreme.
 TEST_F(RodDepositsTest, ExtremeHiddenByNoiseIsWithinItsHalfWidth) {
     RodDeposits deposits(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72);
     ASSERT_EQ(deposits.ExtremesGrid(), kExtremesGrid);
-    DepositOnExtremesGrid(deposits, g.rodX, [](int group, int row, int column) {
-        const double tilt = group % 2 == 0 ? 0.2 : -0.2;
+    const int groups = deposits.ExtremesGroups();
+    DepositOnExtremesGrid(deposits, g.rodX, [groups](int group, int row, int column) {
+        const double tilt = group < groups / 2 ? 0.2 : -0.2;
         if (row == 3 && column == 3) {
             return 2 + tilt;
         }
@@ -238,12 +240,12 @@ TEST_F(RodDepositsTest, ExtremeHiddenByNoiseIsWithinItsHalfWidth) {
     const Uniformity u = MakeRodMapFigures(deposits).mapUniformity;
     EXPECT_EQ(u.extremesGrid, kExtremesGrid);
     EXPECT_FALSE(u.byAngle);
-    // valued at 1.8, found at 2.2, the truth 2 (densities, each `one` over the mean)
-    const double one = u.maxOverMean / 1.8;
-    EXPECT_NEAR(u.maxHalfWidth, 0.4 * one, 1e-9);
+    // the smallest density, 1 in every group, is exact: `one` over the mean
+    const double one = u.minOverMean;
+    EXPECT_NEAR(u.minHalfWidth, 0, 1e-12);
+    EXPECT_LT(u.maxOverMean, 2 * one - 0.01);
     EXPECT_GE(u.maxOverMean + u.maxHalfWidth, 2 * one);
-    EXPECT_NEAR(u.minOverMean, 1 * one, 1e-9);
-    EXPECT_NEAR(u.minHalfWidth, 0, 1e-9);
+    EXPECT_LT(u.maxHalfWidth, 0.4 * one);
     EXPECT_EQ(ExtremesOver(u), "8 x 8 cells over the rod");
 }
 
