@@ -324,11 +324,9 @@ const char* ClassicUnitsHelp() {
            "of your\n"
            "choice, the same for all of them, and the rod's absorption alpha is per that unit; "
            "the sweep's\n"
-           "figures do not depend on it. The physical analysis's watts per volume and thermal "
-           "lens take\n"
-           "the lengths as mm unless its unit option says cm, m or in (the unit is printed "
-           "with the\n"
-           "figures).\n";
+           "figures do not depend on it. The physical analysis's watts per volume and thermal\n"
+           "lens take the lengths as mm unless its unit option says cm, m or in (the unit is\n"
+           "printed with the figures).\n";
 }
 
 QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,
