@@ -3,6 +3,7 @@
 #include "analysis/classic_scene.h"
 #include "analysis/ray_walk.h"
 #include "cavity/setup.h"
+#include "numbers/text_number.h"
 #include "scene/validate.h"
 #include "scene/validate_spectra.h"
 
@@ -262,6 +263,11 @@ std::string OptionsProblem(const AnalysisOptions& o) {
         o.arrivalBins > 100000) {
         return "the map must have 8 to 1024 cells a side, and 1 to 100000 rings and angles";
     }
+    if (o.extremesGrid < 1 || o.extremesGrid > o.mapSize || o.extremesBins < 1 ||
+        o.extremesBins > 100000) {
+        return "the extremes' grid must have 1 to " + std::to_string(o.mapSize) +
+               " cells a side (the map's), and 1 to 100000 angles";
+    }
     return {};
 }
 
@@ -309,7 +315,8 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
     std::vector<RodDeposits> rodDeposits;
     for (const RodSpec& rod : given.rods) {
         rodDeposits.emplace_back(rod.x, rod.y, rod.radius, given.height, options.mapSize,
-                                 options.rings, options.arrivalBins, options.axialBins);
+                                 options.rings, options.arrivalBins, options.axialBins,
+                                 options.extremesGrid, options.extremesBins);
     }
     std::vector<std::vector<RodDeposits>> deposits(slots, rodDeposits);
     const SpectrumBins bins = scene.spectral ? BinsOf(given) : SpectrumBins{};
@@ -431,6 +438,12 @@ AnalysisResult Trace(const TracedScene& scene, const AnalysisOptions& options,
         result.uniformity = result.rodMap.arrivalUniformity;
         result.uniformityOf = "arrival";
     }
+    result.unit = given.unit;
+    for (const RodSpec& rod : given.rods) {
+        const bool grey =
+            scene.spectral && rod.model == RodModel::Dielectric && !rod.absorption.table;
+        result.greyAbsorption.push_back(grey ? std::optional(rod.absorption.grey) : std::nullopt);
+    }
     SpectralFigures(scene, total, bins, result);
     if (dielectric) {
         result.dielectric.reached = MeanOf(total, kReached);
@@ -486,4 +499,16 @@ AnalysisResult Analyse(const CavityState& s, bool oval, const AnalysisOptions& o
 
 double UpperBound95(long long rays) {
     return rays > 0 ? 3.0 / static_cast<double>(rays) : 0;
+}
+
+std::string GreyAbsorptionNote(const AnalysisResult& result, std::size_t rod) {
+    if (rod >= result.greyAbsorption.size() || !result.greyAbsorption[rod]) {
+        return {};
+    }
+    const bool thermal = rod < result.thermal.size() && result.thermal[rod];
+    const char* what = thermal        ? "the watts, heat, lens and fracture margin assume the rod"
+                       : result.power ? "the watts assume the rod"
+                                      : "the rod's share assumes that it";
+    return std::string("grey absorption: ") + what + " absorbs every wavelength alike, at " +
+           ShortestText(*result.greyAbsorption[rod]) + " per " + UnitName(result.unit);
 }

@@ -36,10 +36,13 @@ inline constexpr long long kMostRays = 4'000'000'000;
 /// The seed of a run that gives none.
 inline constexpr std::uint64_t kDefaultSeed = 1;
 
-/// What to trace and how. A scene carries its own emission and rods: AnalyseScene reads only
-/// the run's options (rays to seed, threads, map); emission, rod, rodIndex and rodAbsorption
-/// describe the classic cavity's lamp and rod.
+/// What to trace and how. A scene carries its own unit, emission and rods: AnalyseScene reads
+/// only the run's options (rays to seed, threads, map); unit, emission, rod, rodIndex and
+/// rodAbsorption describe the classic cavity.
 struct AnalysisOptions {
+    /// The classic cavity's length unit: of its lengths and of the rod's absorption, which the
+    /// watts per volume and the thermal lens read.
+    LengthUnit unit = LengthUnit::Mm;
     Emission emission = Emission::Lambert;
     RodModel rod = RodModel::Black;
     double rodIndex = 1.82;     ///< n >= 1 (dielectric)
@@ -62,6 +65,10 @@ struct AnalysisOptions {
     int rings = 20;       ///< rings of the radial profile
     int arrivalBins = 72; ///< angles of the arrival around the rod
     int axialBins = 20;   ///< lengths of the absorption along the rod
+    /// The grid the map's max/mean and min/mean are over: cells a side over the rod's square,
+    /// 1 to mapSize; and the equal angles the arrival's are over, 1 to 100000.
+    int extremesGrid = kExtremesGrid;
+    int extremesBins = kExtremesBins;
 };
 
 /// How far a run has come; reported between groups of blocks.
@@ -134,8 +141,8 @@ struct SpectrumFigures {
 
 /// The figures in watts, when the lamps have electrical powers.
 struct PowerFigures {
-    double electricalW = 0; ///< the lamps' electrical input
-    double emittedW = 0;    ///< what they radiate: electrical power times radiative efficiency
+    double electricalW = 0;      ///< the lamps' electrical input
+    double emittedW = 0;         ///< what they radiate: electrical power times radiative efficiency
     std::vector<Estimate> rodsW; ///< absorbed in each rod
     /// Each rod's mean absorbed power density, W/cm^3 (its absorbed watts over its volume).
     std::vector<double> rodsDensityWPerCm3;
@@ -170,6 +177,13 @@ struct AnalysisResult {
     /// What `uniformity` is of: "absorption" (the map, a dielectric rod) or "arrival" (by
     /// angle around a black rod).
     std::string uniformityOf = "absorption";
+    /// The unit of the scene's lengths (mean path in rod, the map's coordinates) and of its
+    /// absorption coefficients.
+    LengthUnit unit = LengthUnit::Mm;
+    /// Each rod's absorption coefficient when it is grey (the same at every wavelength) while
+    /// the lamps have spectra: its share, watts, heat and lens then assume that it absorbs
+    /// every wavelength alike; empty for the other rods.
+    std::vector<std::optional<double>> greyAbsorption;
     /// The spectra (spectral scenes).
     SpectrumFigures spectrum;
     /// Watts (lamps with electrical powers).
@@ -214,3 +228,8 @@ AnalysisResult AnalyseTraced(const TracedScene& scene, const AnalysisOptions& op
 
 /// The 95% upper bound on a fraction that had no event in `rays` rays: 3 / rays.
 double UpperBound95(long long rays);
+
+/// The note on rod `rod` of `result` when its absorption is grey while the lamps have spectra
+/// ("grey absorption: the watts assume the rod absorbs every wavelength alike, at 0.3 per
+/// mm"), or empty.
+std::string GreyAbsorptionNote(const AnalysisResult& result, std::size_t rod);

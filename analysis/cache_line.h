@@ -17,10 +17,10 @@ template <class T> struct CacheLineAllocator {
     /// Room for n values, aligned to a line and rounded up to whole lines.
     T* allocate(std::size_t n) {
         const std::size_t bytes = (n * sizeof(T) + kLine - 1) / kLine * kLine;
-        return static_cast<T*>(::operator new(bytes, std::align_val_t{kLine}));
+        return static_cast<T*>(::operator new (bytes, std::align_val_t{kLine}));
     }
     /// Frees what allocate gave.
-    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{kLine}); }
+    void deallocate(T* p, std::size_t) { ::operator delete (p, std::align_val_t{kLine}); }
     friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) = default;
 };
 

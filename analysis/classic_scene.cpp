@@ -4,7 +4,7 @@
 
 Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& options) {
     Scene scene;
-    scene.unit = LengthUnit::Mm;
+    scene.unit = options.unit;
     scene.height = s.CavityHeight;
     scene.capsReflectance = s.EndRefl;
     scene.wall.shape = oval ? WallShape::Oval : WallShape::Ellipse;

@@ -9,7 +9,8 @@
 #include "scene/scene.h"
 
 /// The scene of the classic cavity `s` (oval wall when `oval`) with the lamp's emission and
-/// the rod's model, index and absorption of `options`, in millimetres.
+/// the rod's model, index and absorption of `options`, in the unit of `options` (mm unless
+/// said otherwise).
 Scene ClassicScene(const CavityState& s, bool oval, const AnalysisOptions& options);
 
 /// The window's starting cavity (its fields' starting texts) as a scene: an ellipse in mm with

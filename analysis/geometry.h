@@ -46,8 +46,7 @@ inline double CircleEntry(double cx, double cy, double r, double x, double y, do
 
 /// Path length along (dx, dy, .) from (x, y), inside the circle of radius r about (cx, cy) or
 /// on it, to where the ray leaves it (the far root); 0 for a ray that does not cross it.
-inline double CircleExit(double cx, double cy, double r, double x, double y, double dx,
-                         double dy) {
+inline double CircleExit(double cx, double cy, double r, double x, double y, double dx, double dy) {
     const double ox = x - cx;
     const double oy = y - cy;
     const double bh = ox * dx + oy * dy;

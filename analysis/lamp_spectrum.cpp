@@ -27,11 +27,11 @@ WavelengthSampler::WavelengthSampler(const LampSpectrum& spectrum) {
     }
 
     // Step: the lines: added to a greybody as shares of its power, or the whole spectrum
-    const SpectralTable* lines = spectrum.lines               ? &*spectrum.lines
-                                 : spectrum.table && spectrum.table->column ==
-                                                         SpectralColumn::RelativePower
-                                     ? &*spectrum.table
-                                     : nullptr;
+    const SpectralTable* lines =
+        spectrum.lines ? &*spectrum.lines
+        : spectrum.table && spectrum.table->column == SpectralColumn::RelativePower
+            ? &*spectrum.table
+            : nullptr;
     double linePower = 0;
     if (lines != nullptr) {
         const double scale = spectrum.greybody ? continuum : 1;

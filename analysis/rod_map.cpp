@@ -3,17 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
-RodDeposits::RodDeposits(double x, double y, double radius, double height, int gridSize,
-                         int rings, int arrivalBins, int axialBins)
+RodDeposits::RodDeposits(double x, double y, double radius, double height, int gridSize, int rings,
+                         int arrivalBins, int axialBins, int extremesGrid, int extremesBins)
     : rodX_(x), rodY_(y), radius_(radius), height_(height), size_(gridSize),
       groups_(gridSize > kLargeMap ? kLargeMapGroups : kMapGroups),
-      cellScale_(gridSize / (2 * radius)),
+      cellScale_(gridSize / (2 * radius)), extremesGrid_(extremesGrid),
+      extremesGroups_(extremesGrid > kLargeMap ? kLargeMapGroups : kExtremesGroups),
+      extremesScale_(extremesGrid / (2 * radius)),
       grid_(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(gridSize) *
             static_cast<std::size_t>(gridSize)),
       rings_(static_cast<std::size_t>(rings)), ringHeat_(static_cast<std::size_t>(rings)),
       arrival_(static_cast<std::size_t>(groups_) * static_cast<std::size_t>(arrivalBins)),
-      axial_(static_cast<std::size_t>(std::max(1, axialBins))) {}
+      axial_(static_cast<std::size_t>(std::max(1, axialBins))),
+      extremes_(static_cast<std::size_t>(extremesGroups_) * static_cast<std::size_t>(extremesGrid) *
+                static_cast<std::size_t>(extremesGrid)),
+      arrivalExtremes_(static_cast<std::size_t>(extremesGroups_) *
+                       static_cast<std::size_t>(extremesBins)) {}
 
 RodDeposits::Wide RodDeposits::Fixed(double p) {
     return p > 0 ? static_cast<Wide>(static_cast<std::int64_t>(p * 0x1.0p62)) : 0;
@@ -84,12 +91,21 @@ void RodDeposits::Absorb(double x, double y, double z, double p) {
     ringHeat_[ring] += heatShare_ == 1 ? fixed : Fixed(p * heatShare_);
     const int axial = static_cast<int>(axial_.size());
     axial_[Clamp((z / height_ + 0.5) * axial, axial)] += fixed;
+    const int n = extremesGrid_;
+    const std::size_t extremesCells = static_cast<std::size_t>(n) * n;
+    extremes_[extremesGroup_ * extremesCells +
+              static_cast<std::size_t>(Clamp((oy + radius_) * extremesScale_, n)) * n +
+              Clamp((ox + radius_) * extremesScale_, n)] += fixed;
 }
 
 void RodDeposits::Arrive(double x, double y, double p) {
     const int bins = ArrivalBins();
-    arrival_[static_cast<std::size_t>(group_) * bins +
-             Clamp(TurnShare(x - rodX_, y - rodY_) * bins, bins)] += Fixed(p);
+    const int extremesBins = ExtremesBins();
+    const double share = TurnShare(x - rodX_, y - rodY_);
+    const Wide fixed = Fixed(p);
+    arrival_[static_cast<std::size_t>(group_) * bins + Clamp(share * bins, bins)] += fixed;
+    arrivalExtremes_[static_cast<std::size_t>(extremesGroup_) * extremesBins +
+                     Clamp(share * extremesBins, extremesBins)] += fixed;
 }
 
 void RodDeposits::Merge(const RodDeposits& other) {
@@ -103,6 +119,8 @@ void RodDeposits::Merge(const RodDeposits& other) {
     add(ringHeat_, other.ringHeat_);
     add(arrival_, other.arrival_);
     add(axial_, other.axial_);
+    add(extremes_, other.extremes_);
+    add(arrivalExtremes_, other.arrivalExtremes_);
 }
 
 double RodDeposits::CellPower(int group, int row, int column) const {
@@ -143,6 +161,29 @@ double RodDeposits::AxialPower(int bin) const {
     return Power(axial_[bin]);
 }
 
+double RodDeposits::ExtremesCellPower(int group, int row, int column) const {
+    const std::size_t cells = static_cast<std::size_t>(extremesGrid_) * extremesGrid_;
+    return Power(extremes_[group * cells + static_cast<std::size_t>(row) * extremesGrid_ + column]);
+}
+
+double RodDeposits::ExtremesArrivalPower(int group, int bin) const {
+    return Power(arrivalExtremes_[static_cast<std::size_t>(group) * ExtremesBins() + bin]);
+}
+
+std::string ExtremesOver(const Uniformity& u) {
+    const std::string n = std::to_string(u.extremesGrid);
+    if (!u.byAngle) {
+        return n + " x " + n + " cells over the rod";
+    }
+    const double degrees = u.extremesGrid > 0 ? 360.0 / u.extremesGrid : 0;
+    std::string step = std::to_string(degrees);
+    step.erase(step.find_last_not_of('0') + 1); // "15.000000" -> "15.", "7.500000" -> "7.5"
+    if (step.back() == '.') {
+        step.pop_back();
+    }
+    return n + " angles of " + step + " degrees";
+}
+
 namespace {
 
 // The integral of sqrt(r^2 - x^2) from -r to x, for x clamped to [-r, r].
@@ -178,10 +219,12 @@ double AreaBelowLevel(double x0, double x1, double level, double r) {
     return level >= 0 ? m : -m;
 }
 
-// Student's t for 95% two-sided with `df` degrees of freedom (1 to 7, then the normal's).
+// Student's t for 95% two-sided with `df` degrees of freedom (1 to 30, then the normal's).
 double Student95(int df) {
-    constexpr double kT[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365};
-    return df >= 1 && df <= 7 ? kT[df - 1] : 1.96;
+    constexpr double kT[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+                             2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+                             2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
+    return df >= 1 && df <= 30 ? kT[df - 1] : 1.96;
 }
 
 // The groups' values of each cell, normalised so that each group's map has the whole run's
@@ -247,8 +290,8 @@ double MeanOver(const std::vector<std::vector<double>>& values, const std::vecto
 }
 
 // The variance of that mean.
-double VarianceOfMean(const std::vector<std::vector<double>>& values,
-                      const std::vector<int>& use, std::size_t c) {
+double VarianceOfMean(const std::vector<std::vector<double>>& values, const std::vector<int>& use,
+                      std::size_t c) {
     const double mean = MeanOver(values, use, c);
     double squares = 0;
     for (int g : use) {
@@ -256,31 +299,6 @@ double VarianceOfMean(const std::vector<std::vector<double>>& values,
     }
     const double n = static_cast<double>(use.size());
     return n > 1 ? squares / (n * (n - 1)) : 0;
-}
-
-// The noise that max/mean and min/mean may have: a cell's median relative standard error.
-constexpr double kExtremeNoise = 0.02;
-
-// Cells put together: fine cell c belongs to coarse cell of[c].
-struct Coarsening {
-    int count = 0;               // coarse cells
-    std::vector<int> of;         // the coarse cell of each fine cell
-    std::vector<double> nominal; // each coarse cell's size when whole
-};
-
-// Sums the fine cells' power and size into coarse cells.
-void Coarsen(const Coarsening& k, const std::vector<std::vector<double>>& power,
-             const std::vector<double>& size, std::vector<std::vector<double>>& coarsePower,
-             std::vector<double>& coarseSize) {
-    coarsePower.assign(power.size(), std::vector<double>(k.count, 0));
-    coarseSize.assign(k.count, 0);
-    for (std::size_t c = 0; c < size.size(); ++c) {
-        const int to = k.of[c];
-        coarseSize[to] += size[c];
-        for (std::size_t g = 0; g < power.size(); ++g) {
-            coarsePower[g][to] += power[g][c];
-        }
-    }
 }
 
 // The median relative standard error of the cells whose weight is at least extremeShare.
@@ -301,23 +319,22 @@ double MedianNoise(const std::vector<std::vector<double>>& values,
     return noise[noise.size() / 2];
 }
 
-// The spread of a distribution kept in `groups` independent groups: power[g][c] in cell c of
-// size size[c] (its area, or 1), weighted by weight[c] in cv. max and min are taken over the
-// cells whose weight is at least extremeShare, on the finest of `coarsenings` (finest first)
-// whose cells' noise is at most kExtremeNoise, else on the coarsest.
-Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
-                          const std::vector<double>& size, const std::vector<double>& weight,
-                          double extremeShare, const std::vector<Coarsening>& coarsenings) {
-    Uniformity u;
-    const int groups = static_cast<int>(power.size());
+// The groups 0, 1, ..., groups - 1.
+std::vector<int> AllGroups(int groups) {
     std::vector<int> all(groups);
     for (int g = 0; g < groups; ++g) {
         all[g] = g;
     }
-    const std::vector<std::vector<double>> values = GroupValues(power, size, all);
+    return all;
+}
 
-    // Step: cv from pairs of groups, its half-width by the jackknife over the groups
-    const double cv2 = PairCv2(values, weight, all);
+// cv of a distribution kept in independent groups: power[g][c] in cell c of size size[c] (its
+// area, or 1), weighted by weight[c]; its half-width by the jackknife over the groups.
+void CvSpread(const std::vector<std::vector<double>>& power, const std::vector<double>& size,
+              const std::vector<double>& weight, Uniformity& u) {
+    const int groups = static_cast<int>(power.size());
+    const std::vector<int> all = AllGroups(groups);
+    const double cv2 = PairCv2(GroupValues(power, size, all), weight, all);
     double cv2HalfWidth = 0;
     if (groups > 2) {
         std::vector<double> leftOut(groups);
@@ -342,104 +359,64 @@ Uniformity UnbiasedSpread(const std::vector<std::vector<double>>& power,
     const double upper = std::sqrt(std::max(0.0, cv2 + cv2HalfWidth));
     const double lower = std::sqrt(std::max(0.0, cv2 - cv2HalfWidth));
     u.cvHalfWidth = std::max(upper - u.cv, u.cv - lower);
+}
 
-    // Step: cells large enough for max and min: the finest whose noise is low
-    std::vector<std::vector<double>> cellValues;
-    std::vector<double> cellWeight;
-    for (const Coarsening& k : coarsenings) {
-        std::vector<std::vector<double>> coarsePower;
-        std::vector<double> coarseSize;
-        Coarsen(k, power, size, coarsePower, coarseSize);
-        cellValues = GroupValues(coarsePower, coarseSize, all);
-        cellWeight.assign(coarseSize.size(), 0);
-        for (std::size_t c = 0; c < coarseSize.size(); ++c) {
-            cellWeight[c] = coarseSize[c] / k.nominal[c];
+// max and min of a distribution kept in independent groups, over the cells whose weight is at
+// least extremeShare (Uniformity says how), and the noise of those cells.
+void ExtremeSpread(const std::vector<std::vector<double>>& power, const std::vector<double>& size,
+                   const std::vector<double>& weight, double extremeShare, Uniformity& u) {
+    const int groups = static_cast<int>(power.size());
+    const std::vector<int> all = AllGroups(groups);
+    const std::vector<std::vector<double>> values = GroupValues(power, size, all);
+    u.cellNoise = MedianNoise(values, weight, extremeShare, all);
+    // the splits: each group in turn values the cell that the other groups choose
+    std::vector<std::pair<std::vector<int>, int>> splits;
+    for (int k = 0; k < groups; ++k) {
+        std::vector<int> others;
+        for (int g = 0; g < groups; ++g) {
+            if (g != k) {
+                others.push_back(g);
+            }
         }
-        u.extremeCells = k.count;
-        u.cellNoise = MedianNoise(cellValues, cellWeight, extremeShare, all);
-        if (u.cellNoise <= kExtremeNoise) {
-            break;
-        }
-    }
-    const std::size_t cells = cellWeight.size();
-
-    // Step: max and min, each found by one half of the groups and valued by the other
-    std::vector<int> even;
-    std::vector<int> odd;
-    for (int g = 0; g < groups; ++g) {
-        (g % 2 == 0 ? even : odd).push_back(g);
+        splits.emplace_back(others, k);
     }
     const auto extreme = [&](bool largest, double& value, double& halfWidth) {
-        double sum = 0;
-        double variance = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            const std::vector<int>& find = pass == 0 ? even : odd;
-            const std::vector<int>& judge = pass == 0 ? odd : even;
-            std::size_t best = cells;
+        double judged = 0;   // the valuing groups' values, summed
+        double found = 0;    // the choosing groups' own values, summed
+        double variance = 0; // of the whole run's mean at the cells chosen, summed
+        for (const auto& [find, judge] : splits) {
+            std::size_t best = weight.size();
             double bestValue = 0;
-            for (std::size_t c = 0; c < cells; ++c) {
-                if (!(cellWeight[c] > 0 && cellWeight[c] >= extremeShare)) {
+            for (std::size_t c = 0; c < weight.size(); ++c) {
+                if (!(weight[c] > 0 && weight[c] >= extremeShare)) {
                     continue;
                 }
-                const double v = MeanOver(cellValues, find, c);
-                if (best == cells || (largest ? v > bestValue : v < bestValue)) {
+                const double v = MeanOver(values, find, c);
+                if (best == weight.size() || (largest ? v > bestValue : v < bestValue)) {
                     best = c;
                     bestValue = v;
                 }
             }
-            if (best == cells) {
+            if (best == weight.size()) {
                 return;
             }
-            sum += MeanOver(cellValues, judge, best);
-            variance += VarianceOfMean(cellValues, judge, best);
+            found += bestValue;
+            judged += values[judge][best];
+            variance += VarianceOfMean(values, all, best);
         }
-        value = sum / 2;
-        halfWidth = Student95(groups - 2) * std::sqrt(variance) / 2;
+        const double n = static_cast<double>(splits.size());
+        value = judged / n;
+        // 0 when every split chooses the same cell; else how far, on the mean, the choosing
+        // groups' values lie beyond the valuing groups'
+        const double gap = std::fabs(found - judged) / n;
+        // the 95% spread of the whole run's mean at the cells chosen
+        const double spread = Student95(groups - 1) * std::sqrt(variance / n);
+        halfWidth = std::sqrt(spread * spread + gap * gap);
     };
     if (groups >= 2) {
         extreme(true, u.maxOverMean, u.maxHalfWidth);
         extreme(false, u.minOverMean, u.minHalfWidth);
     }
-    return u;
-}
-
-// Square grids of n cells a side put together f x f, f = 1, 2, 4, ... while at least 4 coarse
-// cells a side remain; `side` is a fine cell's side.
-std::vector<Coarsening> GridCoarsenings(int n, double side) {
-    std::vector<Coarsening> list;
-    for (int f = 1; f == 1 || n / f >= 4; f *= 2) {
-        const int across = (n + f - 1) / f;
-        Coarsening k;
-        k.count = across * across;
-        k.of.resize(static_cast<std::size_t>(n) * n);
-        k.nominal.assign(k.count, 0);
-        for (int row = 0; row < n; ++row) {
-            for (int column = 0; column < n; ++column) {
-                const int to = (row / f) * across + column / f;
-                k.of[static_cast<std::size_t>(row) * n + column] = to;
-                k.nominal[to] += side * side;
-            }
-        }
-        list.push_back(std::move(k));
-    }
-    return list;
-}
-
-// Bins around a circle put together f at a time, while at least 8 remain.
-std::vector<Coarsening> BinCoarsenings(int n) {
-    std::vector<Coarsening> list;
-    for (int f = 1; f == 1 || n / f >= 8; f *= 2) {
-        Coarsening k;
-        k.count = (n + f - 1) / f;
-        k.of.resize(n);
-        k.nominal.assign(k.count, 0);
-        for (int b = 0; b < n; ++b) {
-            k.of[b] = b / f;
-            k.nominal[b / f] += 1;
-        }
-        list.push_back(std::move(k));
-    }
-    return list;
 }
 
 } // namespace
@@ -447,6 +424,52 @@ std::vector<Coarsening> BinCoarsenings(int n) {
 double CellAreaInDisk(double x0, double x1, double y0, double y1, double r) {
     return std::max(0.0, AreaBelowLevel(x0, x1, y1, r) - AreaBelowLevel(x0, x1, y0, r));
 }
+
+namespace {
+
+// The map's max and min over the cells of the extremes' grid at least half inside the disk.
+void MapExtremes(const RodDeposits& deposits, Uniformity& u) {
+    const int n = deposits.ExtremesGrid();
+    const double r = deposits.Radius();
+    const double side = 2 * r / n;
+    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    std::vector<double> area(cells, 0);
+    std::vector<double> share(cells, 0);
+    std::vector<std::vector<double>> power(deposits.ExtremesGroups(),
+                                           std::vector<double>(cells, 0));
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const std::size_t i = static_cast<std::size_t>(row) * n + column;
+            const double x0 = -r + column * side;
+            const double y0 = -r + row * side;
+            area[i] = CellAreaInDisk(x0, x0 + side, y0, y0 + side, r);
+            share[i] = area[i] / (side * side);
+            for (int g = 0; area[i] > 0 && g < deposits.ExtremesGroups(); ++g) {
+                power[g][i] = deposits.ExtremesCellPower(g, row, column);
+            }
+        }
+    }
+    u.extremesGrid = n;
+    u.byAngle = false;
+    ExtremeSpread(power, area, share, 0.5, u);
+}
+
+// The arrival's max and min over the extremes' angles.
+void ArrivalExtremes(const RodDeposits& deposits, Uniformity& u) {
+    const int bins = deposits.ExtremesBins();
+    std::vector<std::vector<double>> power(deposits.ExtremesGroups(), std::vector<double>(bins, 0));
+    for (int g = 0; g < deposits.ExtremesGroups(); ++g) {
+        for (int k = 0; k < bins; ++k) {
+            power[g][k] = deposits.ExtremesArrivalPower(g, k);
+        }
+    }
+    const std::vector<double> ones(bins, 1.0);
+    u.extremesGrid = bins;
+    u.byAngle = true;
+    ExtremeSpread(power, ones, ones, 0, u);
+}
+
+} // namespace
 
 RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
     RodMapFigures f;
@@ -490,14 +513,14 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
         for (int g = 0; g < deposits.Groups(); ++g) {
             for (std::size_t i = 0; i < cells; ++i) {
                 if (area[i] > 0) {
-                    power[g][i] = deposits.CellPower(g, static_cast<int>(i / n),
-                                                     static_cast<int>(i % n));
+                    power[g][i] =
+                        deposits.CellPower(g, static_cast<int>(i / n), static_cast<int>(i % n));
                 }
             }
         }
         // weights: the share of each cell inside the disk (its area over a cell's)
-        f.mapUniformity =
-            UnbiasedSpread(power, area, f.cellInDisk, 0.5, GridCoarsenings(n, side));
+        CvSpread(power, area, f.cellInDisk, f.mapUniformity);
+        MapExtremes(deposits, f.mapUniformity);
     }
 
     // Step: the rings of equal width
@@ -557,7 +580,8 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
             }
         }
         const std::vector<double> ones(bins, 1.0);
-        f.arrivalUniformity = UnbiasedSpread(power, ones, ones, 0, BinCoarsenings(bins));
+        CvSpread(power, ones, ones, f.arrivalUniformity);
+        ArrivalExtremes(deposits, f.arrivalUniformity);
     }
     return f;
 }

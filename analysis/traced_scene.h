@@ -70,7 +70,9 @@ struct TracedScene {
 
     /// The site of lamp i and of rod i.
     const Site& LampSite(int i) const { return sites[static_cast<std::size_t>(i)]; }
-    const Site& RodSite(int i) const { return sites[scene.lamps.size() + static_cast<std::size_t>(i)]; }
+    const Site& RodSite(int i) const {
+        return sites[scene.lamps.size() + static_cast<std::size_t>(i)];
+    }
 };
 
 /// The absorption of `m` per length at `nm`.
@@ -88,7 +90,8 @@ inline double WallReflectanceAt(const TracedScene& t, double nm) {
 /// The share of what rod `rod` absorbs at `nm` that heats it: 1 - (1 - s) nm / laserNm below
 /// the laser's wavelength, 1 above it; a fixed share when given; 1 for a rod without one.
 inline double HeatShareAt(const TracedScene& t, int rod, double nm) {
-    const auto& h = t.heatShares.empty() ? std::nullopt : t.heatShares[static_cast<std::size_t>(rod)];
+    const auto& h =
+        t.heatShares.empty() ? std::nullopt : t.heatShares[static_cast<std::size_t>(rod)];
     if (!h) {
         return 1;
     }

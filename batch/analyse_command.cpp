@@ -7,6 +7,7 @@
 #include "numbers/text_number.h"
 #include "report/heat_map.h"
 #include "scene/scene_file.h"
+#include "scene/scene_names.h"
 #include "study/parameters.h"
 #include "study/study_model.h"
 #include "window/analysis_dialog.h"
@@ -34,7 +35,8 @@ namespace {
 const std::string kValueOptions[] = {
     "--emission",   "--rod",           "--rod-index", "--rod-absorption", "--lamp-power",
     "--efficiency", "--heat-fraction", "--material",  "--rays",           "--error",
-    "--seed",       "--threads",       "--map",       "--thermal-plot",   "--spectrum-plot"};
+    "--seed",       "--threads",       "--map",       "--thermal-plot",   "--spectrum-plot",
+    "--unit",       "--extremes-grid"};
 
 // --- parsing --------------------------------------------------------------------------
 
@@ -127,7 +129,7 @@ bool WriteDialog(const TForm1& form, const AnalysisResult& r, const AnalyseArgs&
     return true;
 }
 
-// The spread figures with their half-widths, the cells the extremes are over and their noise.
+// The spread figures with their half-widths, the grid the extremes are over and its noise.
 QJsonObject UniformityJson(const Uniformity& u, const char* of) {
     return {{"of", of},
             {"max_over_mean", u.maxOverMean},
@@ -136,7 +138,8 @@ QJsonObject UniformityJson(const Uniformity& u, const char* of) {
             {"min_half_width", u.minHalfWidth},
             {"cv", u.cv},
             {"cv_half_width", u.cvHalfWidth},
-            {"extreme_cells", u.extremeCells},
+            {"extremes_grid", u.extremesGrid},
+            {"extremes_over", QString::fromStdString(ExtremesOver(u))},
             {"cell_noise", u.cellNoise}};
 }
 
@@ -178,6 +181,21 @@ QJsonValue SpectrumJson(const AnalysisResult& r) {
 // A figure that may be missing or infinite: null then.
 QJsonValue Figure(std::optional<double> value) {
     return value && std::isfinite(*value) ? QJsonValue(*value) : QJsonValue::Null;
+}
+
+// Each rod's grey absorption coefficient where the lamps have spectra (else null), and the
+// notes on them.
+void AddGreyAbsorption(const AnalysisResult& r, QJsonObject& json) {
+    QJsonArray grey;
+    QJsonArray notes;
+    for (std::size_t i = 0; i < r.greyAbsorption.size(); ++i) {
+        grey.append(Figure(r.greyAbsorption[i]));
+        if (const std::string note = GreyAbsorptionNote(r, i); !note.empty()) {
+            notes.append(QString::fromStdString("rod " + std::to_string(i) + ": " + note));
+        }
+    }
+    json.insert("grey_absorption", grey);
+    json.insert("notes", notes);
 }
 
 // Each rod's temperature and lens (null for a rod without heat figures).
@@ -227,14 +245,15 @@ QJsonArray RodProfilesJson(const AnalysisResult& r) {
     return rods;
 }
 
-// The units of the lengths and of the absorption coefficients.
+// The units of the lengths and of the absorption coefficients, and for the classic cavity
+// the option that sets them.
 QJsonObject UnitsJson(const Scene& scene, bool classic) {
-    if (classic) {
-        return {{"length", "any one unit (mm for watts and the lens)"},
-                {"absorption", "per length unit"}};
-    }
     const QString unit = QString::fromUtf8(UnitName(scene.unit));
-    return {{"length", unit}, {"absorption", QStringLiteral("per ") + unit}};
+    QJsonObject json{{"length", unit}, {"absorption", QStringLiteral("per ") + unit}};
+    if (classic) {
+        json.insert("set_by", "--unit");
+    }
+    return json;
 }
 
 } // namespace
@@ -246,18 +265,19 @@ std::string AnalyseHelp() {
                "                            [--d1 T] [--d2 T] [--cutoff] [--oval]\n"
                "                            [--emission lambert|isotropic] [--rod "
                "black|dielectric]\n"
-               "                            [--rod-index N] [--rod-absorption ALPHA]\n"
+               "                            [--rod-index N] [--rod-absorption ALPHA] [--unit "
+               "mm|cm|m|in]\n"
                "                            [--lamp-power W --efficiency E [--heat-fraction H]\n"
                "                             [--material nd-yag]]\n"
                "                            [--rays N | --error E] [--seed S] [--threads T]\n"
-               "                            [--map FILE.png|FILE.csv] [--thermal-plot "
-               "FILE.png|FILE.svg]\n"
-               "                            [--json]\n"
+               "                            [--extremes-grid N] [--map FILE.png|FILE.csv]\n"
+               "                            [--thermal-plot FILE.png|FILE.svg] [--json]\n"
                "                            [--design FILE.json] [--save-design FILE.json]\n"
                "                            [--screenshot FILE.png] [--save-scene FILE.json]\n"
                "       orvane-batch analyse --scene FILE.json [--rays N | --error E] [--seed S] "
                "[--threads T]\n"
-               "                            [--map FILE.png|FILE.csv] [--thermal-plot "
+               "                            [--extremes-grid N] [--map FILE.png|FILE.csv] "
+               "[--thermal-plot "
                "FILE.png|FILE.svg]\n"
                "                            [--spectrum-plot FILE.png|FILE.svg] [--json]\n"
                "                            [--save-scene FILE.json]\n"
@@ -279,7 +299,14 @@ std::string AnalyseHelp() {
                "--screenshot\n"
                "writes the analysis dialog with the figures; --design and --save-design work as "
                "for trace.\n"
-               "The setup's message boxes go to stderr, one line each; a reflectivity outside 0 "
+               "The map's max/mean and min/mean are the extremes of the cells' means on a grid "
+               "of\n"
+               "--extremes-grid N x N cells over the rod's cross-section (N from 1 to 64, the "
+               "map's cells\n"
+               "a side; default 8), those at least half inside it; a black rod's arrival's over "
+               "24 angles\n"
+               "of 15 degrees. The setup's message boxes go to stderr, one line each; a "
+               "reflectivity outside 0 "
                "to 1 is\n"
                "clamped as the window clamps it, with a note on stderr.\n") +
            ClassicUnitsHelp() +
@@ -296,8 +323,10 @@ const char* ClassicUnitsHelp() {
     return "Units: the classic cavity's lengths (a, b, r1, r2, h, d1, d2) are in any one unit "
            "of your\n"
            "choice, the same for all of them, and the rod's absorption alpha is per that unit; "
-           "the watts\n"
-           "per volume and the thermal lens take the lengths as mm.\n";
+           "the sweep's\n"
+           "figures do not depend on it. The physical analysis's watts per volume and thermal\n"
+           "lens take the lengths as mm unless its unit option says cm, m or in (the unit is\n"
+           "printed with the figures).\n";
 }
 
 QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QString& state,
@@ -322,7 +351,7 @@ QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QStr
         return FractionJson(e, r.possible[fate], r.rays);
     };
     const PowerFractions& f = r.fractions;
-    return {
+    QJsonObject json{
         {"state", state},
         {"messages", messages},
         {"rays", static_cast<qint64>(r.rays)},
@@ -358,6 +387,8 @@ QJsonObject AnalysisJson(const AnalysisResult& r, const Scene& scene, const QStr
         {"spectrum", SpectrumJson(r)},
         {"units", UnitsJson(scene, classic)},
     };
+    AddGreyAbsorption(r, json);
+    return json;
 }
 
 bool WriteAnalysisMap(const AnalysisResult& r, const std::string& path, std::ostream& err) {
@@ -469,7 +500,21 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
             option == "--heat-fraction" || option == "--material") {
             classicOption = classicOption.empty() ? option : classicOption;
         }
-        if (option == "--emission") {
+        if (option == "--unit") {
+            classicOption = classicOption.empty() ? option : classicOption;
+            const std::optional<LengthUnit> unit = FromName<LengthUnit>(value);
+            if (!unit) {
+                return bad("the unit must be " + NameChoices<LengthUnit>());
+            }
+            o.unit = *unit;
+        } else if (option == "--extremes-grid") {
+            const std::optional<long long> v = Count(value, o.mapSize);
+            if (!v || *v < 1) {
+                return bad("the extremes' grid must be a whole number of cells a side from 1 to " +
+                           std::to_string(o.mapSize) + " (the map's)");
+            }
+            o.extremesGrid = static_cast<int>(*v);
+        } else if (option == "--emission") {
             if (value != "lambert" && value != "isotropic") {
                 return bad("the emission must be lambert or isotropic");
             }

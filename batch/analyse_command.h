@@ -43,14 +43,14 @@ std::optional<AnalyseArgs> ParseAnalyseArgs(const std::vector<std::string>& args
 /// status.
 std::string AnalyseHelp();
 
-/// The paragraph of the helps on the classic cavity's units: any one length unit, alpha per
-/// that unit, mm for the watts per volume and the thermal lens.
+/// The paragraph of the helps on the classic cavity's units: one length unit, alpha per that
+/// unit, mm for the watts per volume and the thermal lens unless --unit says otherwise.
 const char* ClassicUnitsHelp();
 
 /// The figures of `result` for `scene` as the JSON object `analyse --json` prints, with the
-/// window's state and messages (`classic` runs) or "scene" and none, and the units of the
-/// lengths and the absorption: the classic cavity's any one unit (mm for the watts and the
-/// lens), or the scene's.
+/// window's state and messages (`classic` runs) or "scene" and none, the units of the
+/// lengths and the absorption (the classic cavity's --unit, or the scene's), and each rod's
+/// grey absorption under lamps with spectra with its note.
 QJsonObject AnalysisJson(const AnalysisResult& result, const Scene& scene, const QString& state,
                          const QJsonArray& messages, bool classic);
 

@@ -18,10 +18,13 @@
 namespace {
 
 // The analysis's options, read by ParseAnalyseArgs.
-const std::string kAnalysisOptions[] = {"--emission",       "--rod",        "--rod-index",
-                                        "--rod-absorption", "--lamp-power", "--efficiency",
-                                        "--heat-fraction",  "--material",   "--rays",
-                                        "--error",          "--seed"};
+const std::string kAnalysisOptions[] = {
+    "--emission",   "--rod",           "--rod-index",    "--rod-absorption", "--lamp-power",
+    "--efficiency", "--heat-fraction", "--material",     "--unit",           "--rays",
+    "--error",      "--seed",          "--extremes-grid"};
+
+// The analysis's options that describe the run, not the classic cavity.
+const std::string kRunOptions[] = {"--rays", "--error", "--seed", "--extremes-grid"};
 
 bool Contains(const std::vector<StudyParameter>& list, const StudyParameter& p) {
     return std::find(list.begin(), list.end(), p) != list.end();
@@ -50,14 +53,15 @@ const char* DesignOptionsHelp() {
            "--emission,\n"
            "--rod, --rod-index, --rod-absorption (alpha, per length unit), --lamp-power, "
            "--efficiency,\n"
-           "--heat-fraction, --material, --rays, --error and --seed as analyse takes them. A "
-           "point the\n"
-           "setup refuses is a row with its messages; a reflectivity outside 0 to 1 is clamped "
-           "as the\n"
-           "window clamps it, noted in the row's messages and on stderr. The points run on "
-           "--threads T\n"
-           "(0, the default: one per core); a terminal shows the progress on stderr unless "
-           "--quiet.\n";
+           "--heat-fraction, --material, --unit, --rays, --error, --seed and --extremes-grid as "
+           "analyse\n"
+           "takes them. A point the setup refuses is a row with its messages; a reflectivity "
+           "outside 0\n"
+           "to 1 is clamped as the window clamps it, noted in the row's messages and on stderr. "
+           "The points\n"
+           "run on --threads T (0, the default: one per core); a terminal shows the progress on "
+           "stderr\n"
+           "unless --quiet.\n";
 }
 
 void PrintRowNotes(const std::vector<StudyRow>& rows, std::ostream& err) {
@@ -161,8 +165,9 @@ bool TakeDesignOption(ArgCursor& cursor, DesignArgs& args, std::string& error) {
     }
     if (std::find(std::begin(kAnalysisOptions), std::end(kAnalysisOptions), option) !=
         std::end(kAnalysisOptions)) {
-        if (option != "--rays" && option != "--error" && option != "--seed") {
-            classic(); // they describe the classic cavity's lamp and rod
+        if (std::find(std::begin(kRunOptions), std::end(kRunOptions), option) ==
+            std::end(kRunOptions)) {
+            classic(); // they describe the classic cavity: its unit, lamp and rod
         }
         if (const auto value = cursor.Value(error)) {
             args.analysisArgs.push_back(option);

@@ -2,6 +2,7 @@
 
 #include "analysis/classic_scene.h"
 #include "scene/scene_file.h"
+#include "scene/scene_names.h"
 #include "thermal/material.h"
 
 #include "numbers/text_number.h"
@@ -64,8 +65,10 @@ constexpr FigureRow kDielectricRows[] = {
 };
 
 constexpr FigureRow kUniformityRows[] = {
-    {"max/mean", "max/mean", "Largest value over the mean"},
-    {"min/mean", "min/mean", "Smallest value over the mean"},
+    {"max/mean", "max/mean", "The largest mean over a cell of the grid below, over the mean"},
+    {"min/mean", "min/mean", "The smallest mean over a cell of the grid below, over the mean"},
+    {"extremes over", "Extremes over",
+     "The grid that max/mean and min/mean are taken over, fixed before the run"},
     {"cv", "cv", "Coefficient of variation: standard deviation over mean"},
 };
 
@@ -87,6 +90,9 @@ constexpr FigureRow kPowerRows[] = {
 };
 
 constexpr FigureRow kRunRows[] = {
+    {"length unit", "Length unit",
+     "The unit of the cavity's lengths and of the rod's absorption, which the watts per volume "
+     "and the thermal lens read"},
     {"rays", "Rays", "Rays traced"},
     {"seed", "Seed", "The seed of the random streams: the same seed gives the same figures"},
 };
@@ -178,6 +184,7 @@ QString AnalyseCommand(const Design& design, const AnalysisOptions& o) {
         add("--rays", QString::number(o.rays));
     }
     add("--seed", QString::number(o.seed));
+    add("--unit", QString::fromUtf8(UnitName(o.unit)));
     const std::pair<const char*, const std::optional<double>*> optionals[] = {
         {"--lamp-power", &o.lampPowerW},
         {"--efficiency", &o.radiativeEfficiency},
@@ -212,7 +219,8 @@ QString OptionsDescription(const AnalysisOptions& o) {
     parts << QStringLiteral("lamp power ") + optional(o.lampPowerW, QStringLiteral(" W"))
           << QStringLiteral("radiative efficiency ") + optional(o.radiativeEfficiency, {})
           << QStringLiteral("heat fraction ") + optional(o.heatFraction, {})
-          << QStringLiteral("material ") + Text(o.material);
+          << QStringLiteral("material ") + Text(o.material)
+          << QStringLiteral("unit ") + QString::fromUtf8(UnitName(o.unit));
     return QStringLiteral("Options: ") + parts.join(QStringLiteral(", "));
 }
 
@@ -248,6 +256,14 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     rodAbsorption_->setObjectName(QStringLiteral("rodAbsorption"));
     rodAbsorption_->setToolTip(
         QStringLiteral("The dielectric rod's absorption coefficient alpha per length unit"));
+    unit_ = new QComboBox;
+    unit_->setObjectName(QStringLiteral("unit"));
+    for (const EnumName<LengthUnit>& row : kUnitNames) {
+        unit_->addItem(QString::fromUtf8(row.name));
+    }
+    unit_->setToolTip(QStringLiteral("The unit of the cavity's lengths and of the rod's "
+                                     "absorption: the watts per volume and the thermal lens "
+                                     "read it"));
     byRays_ = new QRadioButton(QStringLiteral("Rays"));
     byRays_->setObjectName(QStringLiteral("byRays"));
     byError_ = new QRadioButton(QStringLiteral("Target error"));
@@ -292,6 +308,7 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     form->addRow(QStringLiteral("Rod"), rod_);
     form->addRow(QStringLiteral("Rod index n"), rodIndex_);
     form->addRow(QStringLiteral("Rod absorption alpha"), rodAbsorption_);
+    form->addRow(QStringLiteral("Length unit"), unit_);
     form->addRow(byRays_, rays_);
     form->addRow(byError_, targetError_);
     form->addRow(QStringLiteral("Seed"), seed_);
@@ -353,6 +370,11 @@ AnalysisDialog::AnalysisDialog(const CavityState& s, bool oval, const QString& c
     auto* powerGrid = new QGridLayout(powerBox);
     int powerRow = 0;
     addRows(powerGrid, powerRow, kPowerRows);
+    greyNote_ = new QLabel;
+    greyNote_->setObjectName(QStringLiteral("greyNote"));
+    greyNote_->setWordWrap(true);
+    greyNote_->setVisible(false);
+    powerGrid->addWidget(greyNote_, powerRow++, 0, 1, 2);
     powerGrid->setColumnStretch(1, 1);
 
     // the map and what can be done with the result
@@ -440,6 +462,7 @@ void AnalysisDialog::SetOptions(const AnalysisOptions& o) {
     rod_->setCurrentIndex(o.rod == RodModel::Black ? 0 : 1);
     rodIndex_->setText(FloatToStr(o.rodIndex));
     rodAbsorption_->setText(FloatToStr(o.rodAbsorption));
+    unit_->setCurrentText(QString::fromUtf8(UnitName(o.unit)));
     rays_->setText(IntToStr(o.rays));
     // the field offers a target error even while rays are chosen
     targetError_->setText(FloatToStr(o.targetError.value_or(0.001)));
@@ -463,6 +486,7 @@ AnalysisFields AnalysisDialog::Fields() const {
     AnalysisFields f;
     f.emission = emission_->currentIndex();
     f.rod = rod_->currentIndex();
+    f.unit = unit_->currentIndex();
     f.byError = byError_->isChecked();
     f.rodIndex = rodIndex_->text();
     f.rodAbsorption = rodAbsorption_->text();
@@ -479,6 +503,7 @@ AnalysisFields AnalysisDialog::Fields() const {
 void AnalysisDialog::SetFields(const AnalysisFields& f) {
     emission_->setCurrentIndex(f.emission);
     rod_->setCurrentIndex(f.rod);
+    unit_->setCurrentIndex(f.unit);
     (f.byError ? byError_ : byRays_)->setChecked(true);
     const std::pair<QLineEdit*, const QString*> texts[] = {
         {rodIndex_, &f.rodIndex},
@@ -504,6 +529,7 @@ std::optional<AnalysisOptions> AnalysisDialog::ReadOptions() {
     AnalysisOptions o;
     o.emission = emission_->currentIndex() == 0 ? Emission::Lambert : Emission::Isotropic;
     o.rod = rod_->currentIndex() == 0 ? RodModel::Black : RodModel::Dielectric;
+    o.unit = FromName<LengthUnit>(unit_->currentText().toStdString()).value_or(LengthUnit::Mm);
     const auto refuse = [this](const QString& why) {
         Warn(why);
         return std::nullopt;
@@ -658,9 +684,11 @@ void AnalysisDialog::ShowResult(const AnalysisResult& r, const AnalysisOptions& 
         ->setText(Text(EstimateText({u.maxOverMean, u.maxHalfWidth}, separator)));
     figures_.value(QStringLiteral("min/mean"))
         ->setText(Text(EstimateText({u.minOverMean, u.minHalfWidth}, separator)));
+    figures_.value(QStringLiteral("extremes over"))->setText(Text(ExtremesOver(u)));
     figures_.value(QStringLiteral("cv"))
         ->setText(Text(EstimateText({u.cv, u.cvHalfWidth}, separator)));
     ShowPowerFigures(r, options, separator);
+    figures_.value(QStringLiteral("length unit"))->setText(QString::fromUtf8(UnitName(r.unit)));
     figures_.value(QStringLiteral("rays"))->setText(IntToStr(r.rays));
     figures_.value(QStringLiteral("seed"))->setText(QString::number(r.seed));
     map_->setPixmap(QPixmap::fromImage(RodMapImage(r))
@@ -705,11 +733,14 @@ void AnalysisDialog::ShowPowerFigures(const AnalysisResult& r, const AnalysisOpt
     for (const auto& [name, text, none] : rows) {
         figures_.value(QLatin1String(name))->setText(text ? Text(*text) : none);
     }
+    const std::string note = GreyAbsorptionNote(r, 0);
+    greyNote_->setText(Text(note));
+    greyNote_->setVisible(!note.empty());
 }
 
 void AnalysisDialog::SetRunning(bool running) {
-    for (QWidget* w : std::initializer_list<QWidget*>{emission_, rod_, byRays_, byError_, seed_,
-                                                      lampPower_, efficiency_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{emission_, rod_, unit_, byRays_, byError_,
+                                                      seed_, lampPower_, efficiency_}) {
         w->setEnabled(!running);
     }
     cancel_->setEnabled(running);

@@ -1,13 +1,13 @@
 #pragma once
 
 // The physical analysis dialog: the analysis's options (with the analysis's defaults; the
-// lamp's watts and the rod's heat when asked for), a Run button that traces the cavity on a
-// worker thread with a progress bar and Cancel, and the result: the six fractions with their
-// half-widths, a dielectric rod's own figures, the uniformity, the rod's map with its colour
-// scale, the watts and the rod's thermal lens, and buttons that save the map as PNG or CSV,
-// copy the figures (with the cavity and the options, as a design file and as the orvane-batch
-// command line that runs them again) and save the cavity with the options' lamp and rod as a
-// scene file. The dialog analyses the cavity it was given when it was opened; it changes
+// cavity's length unit; the lamp's watts and the rod's heat when asked for), a Run button that
+// traces the cavity on a worker thread with a progress bar and Cancel, and the result: the six
+// fractions with their half-widths, a dielectric rod's own figures, the uniformity, the rod's map
+// with its colour scale, the watts and the rod's thermal lens, and buttons that save the map as PNG
+// or CSV, copy the figures (with the cavity and the options, as a design file and as the
+// orvane-batch command line that runs them again) and save the cavity with the options' lamp and
+// rod as a scene file. The dialog analyses the cavity it was given when it was opened; it changes
 // nothing in the window. An AnalysisSession keeps its option fields and its last result for
 // its next opening.
 
@@ -46,18 +46,20 @@ bool SameCavity(const CavityState& a, const CavityState& b);
 
 /// The command line that runs the analysis of `design`'s cavity with `options`:
 /// "orvane-batch analyse", the cavity's options, then every analysis option that
-/// ReadOptions can give ("--emission lambert --rod black --rays 1000000 --seed 1 ...").
+/// ReadOptions can give ("--emission lambert --rod black --rays 1000000 --seed 1 --unit mm
+/// ...").
 QString AnalyseCommand(const Design& design, const AnalysisOptions& options);
 
 /// The options in a line, as Copy figures names them: "Options: emission Lambert, rod black,
 /// rays 1000000, seed 1, lamp power none, radiative efficiency none, heat fraction none,
-/// material nd-yag" (numbers with the user's separator).
+/// material nd-yag, unit mm" (numbers with the user's separator).
 QString OptionsDescription(const AnalysisOptions& options);
 
 /// The option fields as the user left them: each text, each choice.
 struct AnalysisFields {
     int emission = 0;
     int rod = 0;
+    int unit = 0; ///< the length unit's place in the list: mm, cm, m, in
     bool byError = false;
     QString rodIndex, rodAbsorption, rays, targetError, seed, lampPower, efficiency, heatFraction;
     QString material;
@@ -141,6 +143,7 @@ class AnalysisDialog : public QDialog {
 
     QComboBox* emission_;
     QComboBox* rod_;
+    QComboBox* unit_;
     QLineEdit* rodIndex_;
     QLineEdit* rodAbsorption_;
     QRadioButton* byRays_;
@@ -158,6 +161,7 @@ class AnalysisDialog : public QDialog {
     QLabel* status_;
     QMap<QString, QLabel*> figures_; ///< name ("rod", "map cv") -> value label
     QLabel* uniformityOf_;
+    QLabel* greyNote_; ///< beside the watts: a grey rod under lamps with spectra
     QLabel* map_;
     QPushButton* saveMapPng_;
     QPushButton* saveMapCsv_;

@@ -83,13 +83,25 @@ std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separato
     const Uniformity& u = r.uniformity;
     line(over + " max/mean", EstimateText({u.maxOverMean, u.maxHalfWidth}, separator));
     line(over + " min/mean", EstimateText({u.minOverMean, u.minHalfWidth}, separator));
+    line(over + " extremes over", ExtremesOver(u));
     line(over + " cv", EstimateText({u.cv, u.cvHalfWidth}, separator));
+    const auto greyNote = [&](std::size_t rod) {
+        if (const std::string note = GreyAbsorptionNote(r, rod); !note.empty()) {
+            line("rod " + std::to_string(rod) + " note", note);
+        }
+    };
+    if (!r.power) {
+        for (std::size_t i = 0; i < r.greyAbsorption.size(); ++i) {
+            greyNote(i);
+        }
+    }
     if (r.power) {
         const PowerFigures& p = *r.power;
         line("emitted W", FigureText(p.emittedW, separator));
         for (std::size_t i = 0; i < p.rodsW.size(); ++i) {
             const std::string rod = "rod " + std::to_string(i);
             line(rod + " W", EstimateText(p.rodsW[i], separator));
+            greyNote(i);
             line(rod + " W/cm3", FigureText(p.rodsDensityWPerCm3[i], separator));
             if (i < r.thermal.size() && r.thermal[i]) {
                 const RodThermal& t = *r.thermal[i];
@@ -106,6 +118,7 @@ std::string AnalysisText(const AnalysisResult& r, bool dielectric, char separato
             }
         }
     }
+    line("length unit", UnitName(r.unit));
     line("rays", std::to_string(r.rays));
     line("seed", std::to_string(r.seed));
     line("threads", std::to_string(r.threads));
@@ -123,36 +136,39 @@ std::string RodMapCsv(const AnalysisResult& r) {
         return EstimateText({value, halfWidth});
     };
     std::string csv;
-    const std::string extremes = "max/mean " + estimate(u.maxOverMean, u.maxHalfWidth) +
-                                 " and min/mean " + estimate(u.minOverMean, u.minHalfWidth) +
-                                 " (95% half-widths) are taken over ";
-    const std::string checked = "; what one half of the rays finds largest (smallest) is "
-                                "valued by the other half, and the other way round.";
+    const std::string extremes =
+        "max/mean " + estimate(u.maxOverMean, u.maxHalfWidth) + " and min/mean " +
+        estimate(u.minOverMean, u.minHalfWidth) +
+        " (95% half-widths) are the largest and smallest mean over a cell of a grid fixed "
+        "before the run, " +
+        ExtremesOver(u);
+    const std::string checked =
+        " (a cell's noise there, its median relative standard error, " +
+        Format(100 * u.cellNoise, '.', 2) +
+        "% here); each group of rays in turn values the cell that the other groups find largest "
+        "(smallest), and the half-widths hold the gap between what the choosing groups found "
+        "and what the valuing group gave.";
     const std::string cv = "cv " + estimate(u.cv, u.cvHalfWidth) +
                            ": the standard deviation over the mean, from pairs of independent "
                            "groups of rays, so that the noise of single ";
     if (map) {
         const int n = f.gridSize;
-        const int across = static_cast<int>(std::lround(std::sqrt(u.extremeCells)));
         csv += comment("The rod's absorbed power per unit area over its cross-section, one row "
                        "per cell of the " +
                        std::to_string(n) + " x " + std::to_string(n) +
                        " grid that lies at least partly inside the rod.");
-        csv += comment("x, y: the cell's centre in the cavity's length unit, in the rod's frame "
-                       "(the origin on the rod's axis, the axes along the cavity's x and y); the "
-                       "cells are " +
-                       FigureText(2 * f.radius / n) + " a side, the rod's radius " +
-                       FigureText(f.radius) + ".");
+        csv +=
+            comment("x, y: the cell's centre in the length unit, " + std::string(UnitName(r.unit)) +
+                    ", in the rod's frame "
+                    "(the origin on the rod's axis, the axes along the cavity's x and y); the "
+                    "cells are " +
+                    FigureText(2 * f.radius / n) + " a side, the rod's radius " +
+                    FigureText(f.radius) + ".");
         csv += comment("area_share: the share of the cell's area that lies inside the rod.");
         csv += comment("value: the power absorbed in the cell's part inside the rod per unit "
                        "area, over its mean over the rod: the mean of value weighted by "
                        "area_share is 1.");
-        csv +=
-            comment(extremes + "cells at least half inside the rod, put together into a grid of " +
-                    std::to_string(across) + " x " + std::to_string(across) +
-                    " until a cell's noise (its median relative standard "
-                    "error, " +
-                    Format(100 * u.cellNoise, '.', 1) + "% here) is at most 2%" + checked);
+        csv += comment(extremes + ", those at least half inside the rod" + checked);
         csv += comment("The smallest and largest values below are those of single cells, "
                        "noisier for their smaller area (most of all the slivers at the rim), so "
                        "they spread wider than min/mean and max/mean.");
@@ -176,10 +192,7 @@ std::string RodMapCsv(const AnalysisResult& r) {
                     std::to_string(bins) + " equal angles counter-clockwise from the cavity's +x.");
         csv += comment("angle_deg: the middle of the angle, in degrees.");
         csv += comment("value: over its mean around the rod, so that the mean of value is 1.");
-        csv += comment(extremes + "angles put together into " + std::to_string(u.extremeCells) +
-                       " until an angle's noise (its median relative standard "
-                       "error, " +
-                       Format(100 * u.cellNoise, '.', 1) + "% here) is at most 2%" + checked);
+        csv += comment(extremes + checked);
         csv += comment(cv + "angles does not add to it.");
         csv += "angle_deg,value\n";
         const double step = 360.0 / static_cast<double>(bins);

@@ -24,7 +24,8 @@ py::dict UniformityDict(const Uniformity& u) {
     d["max_half_width"] = u.maxHalfWidth;
     d["min_half_width"] = u.minHalfWidth;
     d["cv_half_width"] = u.cvHalfWidth;
-    d["extreme_cells"] = u.extremeCells;
+    d["extremes_grid"] = u.extremesGrid;
+    d["extremes_over"] = ExtremesOver(u);
     d["cell_noise"] = u.cellNoise;
     return d;
 }
@@ -119,6 +120,17 @@ py::dict AnalysisFiguresDict(const AnalysisResult& r) {
     out["arrival"] = Array(m.arrival);
     out["axial_profile"] = Array(m.axialProfile);
     AddPowerFigures(r, out);
+    py::list grey;
+    py::list notes;
+    for (std::size_t i = 0; i < r.greyAbsorption.size(); ++i) {
+        grey.append(Figure(r.greyAbsorption[i]));
+        if (const std::string note = GreyAbsorptionNote(r, i); !note.empty()) {
+            notes.append("rod " + std::to_string(i) + ": " + note);
+        }
+    }
+    out["grey_absorption"] = grey;
+    out["notes"] = notes;
+    out["length_unit"] = UnitName(r.unit);
     out["map_uniformity"] = UniformityDict(m.mapUniformity);
     out["arrival_uniformity"] = UniformityDict(m.arrivalUniformity);
 

@@ -1,5 +1,7 @@
 #include "convert.h"
 
+#include "scene/scene_names.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -124,6 +126,16 @@ AnalysisOptions AnalysisOptionsFrom(const py::dict& options) {
             o.seed = value.cast<std::uint64_t>();
         } else if (key == "threads") {
             o.threads = static_cast<int>(Whole(value, key, 0, 4096));
+        } else if (key == "unit") {
+            const std::string name = Text(value, key);
+            const std::optional<LengthUnit> unit = FromName<LengthUnit>(name);
+            if (!unit) {
+                throw py::value_error("unit '" + name + "' is not one of " +
+                                      NameChoices<LengthUnit>());
+            }
+            o.unit = *unit;
+        } else if (key == "extremes_grid") {
+            o.extremesGrid = static_cast<int>(Whole(value, key, 1, 1024));
         } else if (key == "map_size" || key == "rings" || key == "arrival_bins") {
             const int n = static_cast<int>(Whole(value, key, 1, 100000));
             (key == "map_size" ? o.mapSize : key == "rings" ? o.rings : o.arrivalBins) = n;

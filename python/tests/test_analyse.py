@@ -16,6 +16,10 @@ CASES = {
                                            emission="isotropic", rays=20_000, seed=3),
     "oval with cutoff to a half-width": dict(oval=True, cutoff=True, d2=0.4, error=0.01),
     "shifted lamp, dielectric defaults": dict(rod="dielectric", d1=-0.5, h=10, rays=5_000),
+    "lengths in cm, extremes on 16 x 16": dict(rod="dielectric", unit="cm", a=1.071, b=0.9471,
+                                               r1=0.2, r2=0.25, h=2.3, rod_absorption=1,
+                                               lamp_power=1500, efficiency=0.5,
+                                               extremes_grid=16, rays=5_000),
 }
 
 
@@ -48,6 +52,10 @@ def test_analyse_equals_batch(batch, tmp_path, case):
     assert result["arrival"].tolist() == expected["arrival"]
     for name in ("rays", "seed", "target_reached", "emission"):
         assert result[name] == expected[name], name
+    assert result["length_unit"] == expected["units"]["length"]
+    if expected["power"] is not None:
+        assert (result["power"]["rods_density_w_per_cm3"].tolist() ==
+                expected["power"]["rods_density_w_per_cm3"])
 
     # the map's CSV: comments, a header, then the cells partly inside the rod row by row from
     # y = -r2 (x, y, area_share, value), 15 significant digits

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -180,7 +181,7 @@ TEST_F(RodDepositsTest, WhereDepositsLand) {
     const double r = g.rodRadius;
     deposits.Absorb(g.rodX - 0.9 * r, -0.9 * r * 0.1, 0, 0.5); // left of the axis
     deposits.Absorb(g.rodX + 0.01, 0.95 * r, 11, 0.25);        // top of the disk, +y, top end
-    deposits.Arrive(g.rodX, r, 0.75);                       // a quarter turn
+    deposits.Arrive(g.rodX, r, 0.75);                          // a quarter turn
     EXPECT_EQ(deposits.CellPower(29, 3), 0.5);
     EXPECT_EQ(deposits.CellPower(62, 32), 0.25);
     EXPECT_EQ(deposits.RingPower(0), 0);
@@ -190,6 +191,62 @@ TEST_F(RodDepositsTest, WhereDepositsLand) {
     EXPECT_EQ(deposits.AxialPower(0), 0);
     EXPECT_EQ(deposits.AxialPower(0 + deposits.AxialBins() / 2), 0.5);
     EXPECT_EQ(deposits.AxialPower(deposits.AxialBins() - 1), 0.25);
+    // the extremes' 8 x 8 grid over the same square, and their 24 angles
+    EXPECT_EQ(deposits.ExtremesCellPower(0, 3, 0), 0.5);
+    EXPECT_EQ(deposits.ExtremesCellPower(0, 7, 4), 0.25);
+    EXPECT_EQ(deposits.ExtremesArrivalPower(0, 6), 0.75);
+}
+
+// Power in proportion to a density on the extremes' cells: `density(group, row, column)` per
+// unit area over each cell's part inside the disk, for every group.
+template <class Density>
+void DepositOnExtremesGrid(RodDeposits& deposits, double rodX, const Density& density) {
+    const int n = deposits.ExtremesGrid();
+    const double r = deposits.Radius();
+    const double side = 2 * r / n;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const double x0 = -r + column * side;
+            const double y0 = -r + row * side;
+            const double area = CellAreaInDisk(x0, x0 + side, y0, y0 + side, r);
+            // the cell's point nearest the axis, nudged into the cell
+            const double nudge = 1e-6 * side;
+            const double cx = std::clamp(0.0, x0 + nudge, x0 + side - nudge);
+            const double cy = std::clamp(0.0, y0 + nudge, y0 + side - nudge);
+            for (int group = 0; area > 0 && group < deposits.ExtremesGroups(); ++group) {
+                deposits.StartRay(static_cast<std::uint64_t>(group));
+                deposits.Absorb(rodX + cx, cy, 0, 1e-3 * area * density(group, row, column));
+            }
+        }
+    }
+}
+
+// Two cells share the largest density, 2 against 1 elsewhere; the first half of the groups
+// sees the one higher and the other lower by 10%, the second half the other way round. The
+// cell that the other groups choose is the one that the group valuing it sees low: the figure
+// falls short of the extreme, and the half-width holds the gap between what the choosing
+// groups found and what the valuing group gave, so that it reaches the extreme.
+TEST_F(RodDepositsTest, ExtremeHiddenByNoiseIsWithinItsHalfWidth) {
+    RodDeposits deposits(g.rodX, 0, g.rodRadius, kHeight, 64, 20, 72);
+    ASSERT_EQ(deposits.ExtremesGrid(), kExtremesGrid);
+    const int groups = deposits.ExtremesGroups();
+    DepositOnExtremesGrid(deposits, g.rodX, [groups](int group, int row, int column) {
+        const double tilt = group < groups / 2 ? 0.2 : -0.2;
+        if (row == 3 && column == 3) {
+            return 2 + tilt;
+        }
+        return row == 4 && column == 4 ? 2 - tilt : 1.0;
+    });
+    const Uniformity u = MakeRodMapFigures(deposits).mapUniformity;
+    EXPECT_EQ(u.extremesGrid, kExtremesGrid);
+    EXPECT_FALSE(u.byAngle);
+    // the smallest density, 1 in every group, is exact: `one` over the mean
+    const double one = u.minOverMean;
+    EXPECT_NEAR(u.minHalfWidth, 0, 1e-12);
+    EXPECT_LT(u.maxOverMean, 2 * one - 0.01);
+    EXPECT_GE(u.maxOverMean + u.maxHalfWidth, 2 * one);
+    EXPECT_LT(u.maxHalfWidth, 0.4 * one);
+    EXPECT_EQ(ExtremesOver(u), "8 x 8 cells over the rod");
 }
 
 // The sums are the same whatever the order in which threads add and merge them.

@@ -303,6 +303,64 @@ TEST(Analyse, FiguresDoNotDependOnTheUnitOfLength) {
     }
 }
 
+// The watts per volume and the thermal lens read the classic cavity's unit: the same cavity in
+// cm, m or inches (lengths over the unit's mm, alpha per that unit) gives the same W/cm^3 and
+// focal lengths as in mm, to within the odd ray that rounding sends the other way.
+TEST(Analyse, WattsPerVolumeAndLensReadTheUnit) {
+    AnalysisOptions o = Options(20'000, RodModel::Dielectric);
+    o.lampPowerW = 1500;
+    o.radiativeEfficiency = 0.5;
+    o.heatFraction = 0.3;
+    const AnalysisResult mm = Analyse(DefaultCavity(), false, o);
+    ASSERT_TRUE(mm.power && mm.thermal[0] && mm.thermal[0]->radial);
+    const std::pair<LengthUnit, double> units[] = {
+        {LengthUnit::Cm, 10}, {LengthUnit::M, 1000}, {LengthUnit::In, 25.4}};
+    for (const auto& [unit, perUnit] : units) {
+        SCOPED_TRACE(UnitName(unit));
+        const double s = 1 / perUnit;
+        AnalysisOptions given = o;
+        given.unit = unit;
+        given.rodAbsorption = o.rodAbsorption * perUnit;
+        const AnalysisResult r =
+            Analyse(Cavity(10.71 * s, 9.471 * s, 2 * s, 2.5 * s, 23 * s), false, given);
+        ASSERT_TRUE(r.power && r.thermal[0] && r.thermal[0]->radial);
+        EXPECT_EQ(r.unit, unit);
+        const double density = mm.power->rodsDensityWPerCm3[0];
+        EXPECT_NEAR(r.power->rodsDensityWPerCm3[0], density, 1e-3 * density);
+        for (auto lens : {&RodThermal::radial, &RodThermal::tangential}) {
+            const double focal = (*mm.thermal[0].*lens)->fit.FocalCm();
+            EXPECT_NEAR((*r.thermal[0].*lens)->fit.FocalCm(), focal, 1e-3 * std::fabs(focal));
+        }
+    }
+}
+
+// The map's max/mean and min/mean are the extremes of the cells' means on a grid fixed before
+// the run, so more rays estimate the same figures more closely: at 200k, 1M and 4M rays they
+// agree within their combined half-widths, and at 4M rays the half-widths are within 1%.
+TEST(Analyse, ExtremesConvergeAsTheRaysGrow) {
+    AnalysisOptions o = Options(0, RodModel::Dielectric);
+    o.threads = 2;
+    std::vector<Uniformity> runs;
+    for (long long rays : {200'000LL, 1'000'000LL, 4'000'000LL}) {
+        o.rays = rays;
+        runs.push_back(Analyse(DefaultCavity(), false, o).uniformity);
+        EXPECT_EQ(runs.back().extremesGrid, kExtremesGrid);
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        for (std::size_t j = i + 1; j < runs.size(); ++j) {
+            SCOPED_TRACE(testing::Message() << "runs " << i << " and " << j);
+            const Uniformity& x = runs[i];
+            const Uniformity& y = runs[j];
+            EXPECT_NEAR(x.maxOverMean, y.maxOverMean, std::hypot(x.maxHalfWidth, y.maxHalfWidth));
+            EXPECT_NEAR(x.minOverMean, y.minOverMean, std::hypot(x.minHalfWidth, y.minHalfWidth));
+        }
+    }
+    const Uniformity& most = runs.back();
+    EXPECT_LE(most.maxHalfWidth, 0.01 * most.maxOverMean);
+    EXPECT_LE(most.minHalfWidth, 0.01 * most.minOverMean);
+    EXPECT_GT(most.minHalfWidth, 0);
+}
+
 // A rod that absorbs within a hair of its surface puts everything in the outermost ring.
 TEST(Analyse, SurfaceAbsorptionFillsTheOutermostRing) {
     AnalysisOptions o = Options(10'000, RodModel::Dielectric);
@@ -511,6 +569,9 @@ TEST(Analyse, RefusesBadOptionsAndCavities) {
         {"target error not a number", [](AnalysisOptions& o) { o.targetError = std::nan(""); }},
         {"negative threads", [](AnalysisOptions& o) { o.threads = -1; }},
         {"map too small", [](AnalysisOptions& o) { o.mapSize = 4; }},
+        {"no extremes' grid", [](AnalysisOptions& o) { o.extremesGrid = 0; }},
+        {"extremes' grid finer than the map", [](AnalysisOptions& o) { o.extremesGrid = 65; }},
+        {"no extremes' angles", [](AnalysisOptions& o) { o.extremesBins = 0; }},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);

@@ -91,6 +91,10 @@ class AnalyseBatchTest : public QObject {
     void mapFiles();
     void unwritableMap();
     void wattsAndLens();
+    void extremesGrid_data();
+    void extremesGrid();
+    void unitScalesTheCavity();
+    void greyRodUnderSpectra();
     void plotWithNothingToShow_data();
     void plotWithNothingToShow();
     void clampedReflectivity_data();
@@ -181,6 +185,15 @@ void AnalyseBatchTest::badOptions_data() {
         << "unknown material";
     QTest::newRow("thermal plot of another kind")
         << QStringList{"--thermal-plot", "lens.jpg"} << ".png or .svg";
+    QTest::newRow("unknown unit") << QStringList{"--unit", "ft"} << "the unit must be";
+    QTest::newRow("unit of a scene")
+        << QStringList{"--scene", ORVANE_EXAMPLES "/spectral_head.json", "--unit", "cm"}
+        << "classic cavity";
+    QTest::newRow("no extremes grid") << QStringList{"--extremes-grid", "0"} << "from 1 to 64";
+    QTest::newRow("extremes grid finer than the map")
+        << QStringList{"--extremes-grid", "65"} << "from 1 to 64";
+    QTest::newRow("extremes grid not whole")
+        << QStringList{"--extremes-grid", "7.5"} << "from 1 to 64";
     QTest::newRow("spectrum plot of another kind")
         << QStringList{"--spectrum-plot", "spectrum.pdf"} << ".png or .svg";
 }
@@ -220,9 +233,10 @@ void AnalyseBatchTest::json() {
     QCOMPARE(result.value("messages").toArray().size(), 0);
     QCOMPARE(result.value("rays").toInteger(), 20000);
     QCOMPARE(result.value("seed").toInteger(), 5);
-    const QJsonObject units{{"length", "any one unit (mm for watts and the lens)"},
-                            {"absorption", "per length unit"}};
+    const QJsonObject units{{"length", "mm"}, {"absorption", "per mm"}, {"set_by", "--unit"}};
     QCOMPARE(result.value("units").toObject(), units);
+    QCOMPARE(result.value("grey_absorption").toArray(), QJsonArray{QJsonValue::Null});
+    QCOMPARE(result.value("notes").toArray(), QJsonArray{});
 
     const QJsonObject fractions = result.value("fractions").toObject();
     QCOMPARE(Keys(fractions),
@@ -382,6 +396,87 @@ void AnalyseBatchTest::wattsAndLens() {
         QVERIFY2(thermal[key].toDouble() > 0, key);
     }
     QVERIFY(QFileInfo(plot).size() > 0);
+}
+
+void AnalyseBatchTest::extremesGrid_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("of");
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<QString>("over");
+    QTest::newRow("map, the default grid")
+        << QStringList{"--rod", "dielectric"} << "map" << 8 << "8 x 8 cells over the rod";
+    QTest::newRow("map, a grid given")
+        << QStringList{"--rod", "dielectric", "--extremes-grid", "16"} << "map" << 16
+        << "16 x 16 cells over the rod";
+    QTest::newRow("map, a scene's")
+        << QStringList{"--scene", ORVANE_EXAMPLES "/spectral_head.json", "--extremes-grid", "4"}
+        << "map" << 4 << "4 x 4 cells over the rod";
+    QTest::newRow("arrival") << QStringList{} << "arrival" << 24 << "24 angles of 15 degrees";
+}
+
+// The extremes are over a grid fixed before the run, the default one or that of
+// --extremes-grid, and the JSON and the text say which.
+void AnalyseBatchTest::extremesGrid() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, of);
+    QFETCH(int, grid);
+    QFETCH(QString, over);
+    const Run run = RunBatch(QStringList{"analyse", "--json"} + kFewRays + options);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(Describe(run)));
+    const QJsonObject u = Json(run)["uniformity"].toObject();
+    QCOMPARE(u["of"].toString(), of);
+    QCOMPARE(u["extremes_grid"].toInt(), grid);
+    QCOMPARE(u["extremes_over"].toString(), over);
+    QVERIFY(u["max_half_width"].toDouble() > 0 && u["min_half_width"].toDouble() > 0);
+    const Run text = RunBatch(QStringList{"analyse"} + kFewRays + options);
+    QVERIFY2(text.out.contains("\n" + of + " extremes over = " + over + "\n"),
+             qPrintable(Describe(text)));
+}
+
+// The same cavity typed in cm as in mm (lengths / 10, alpha per cm = 10 x per mm) gives the
+// same watts per volume and thermal lens, and the text says which unit it read.
+void AnalyseBatchTest::unitScalesTheCavity() {
+    const QStringList watts{"--json", "--rod",        "dielectric", "--lamp-power",
+                            "1500",   "--efficiency", "0.5",        "--heat-fraction",
+                            "0.3",    "--seed",       "3"};
+    const Run mm = RunBatch(QStringList{"analyse"} + kFewRays + watts);
+    const Run cm =
+        RunBatch(QStringList{"analyse", "--unit", "cm", "--a", "1.071", "--b", "0.9471", "--r1",
+                             "0.2", "--r2", "0.25", "--h", "2.3", "--rod-absorption", "1"} +
+                 kFewRays + watts);
+    QVERIFY2(mm.finished && mm.exitCode == 0, qPrintable(Describe(mm)));
+    QVERIFY2(cm.finished && cm.exitCode == 0, qPrintable(Describe(cm)));
+    const QJsonObject a = Json(mm);
+    const QJsonObject b = Json(cm);
+    QCOMPARE(b["units"].toObject()["length"].toString(), QStringLiteral("cm"));
+    const auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-6 * std::fabs(x); };
+    const double densityMm = a["power"].toObject()["rods_density_w_per_cm3"][0].toDouble();
+    const double densityCm = b["power"].toObject()["rods_density_w_per_cm3"][0].toDouble();
+    QVERIFY2(densityMm > 1 && near(densityMm, densityCm),
+             qPrintable(QString("%1 %2").arg(densityMm).arg(densityCm)));
+    for (const char* key : {"focal_radial_cm", "focal_tangential_cm", "fracture_margin"}) {
+        const double x = a["thermal"][0].toObject()[key].toDouble();
+        const double y = b["thermal"][0].toObject()[key].toDouble();
+        QVERIFY2(x > 0 && near(x, y), qPrintable(QString("%1: %2 %3").arg(key).arg(x).arg(y)));
+    }
+    const Run text = RunBatch(QStringList{"analyse", "--unit", "in"} + kFewRays);
+    QVERIFY2(text.out.contains("\nlength unit = in\n"), qPrintable(Describe(text)));
+}
+
+// A grey rod under lamps with spectra: the watts come with the note that says what they
+// assume, in the text and the JSON.
+void AnalyseBatchTest::greyRodUnderSpectra() {
+    const QStringList scene{"analyse", "--scene", ORVANE_EXAMPLES "/spectral_head.json"};
+    const Run text = RunBatch(scene + kFewRays);
+    QVERIFY2(text.finished && text.exitCode == 0, qPrintable(Describe(text)));
+    const QString note = "grey absorption: the watts, heat, lens and fracture margin assume the "
+                         "rod absorbs every wavelength alike, at 0.3 per mm";
+    QVERIFY2(text.out.contains("\nrod 0 W = ") &&
+                 text.out.contains("\nrod 0 note = " + note + "\n"),
+             qPrintable(Describe(text)));
+    const Run json = RunBatch(scene + kFewRays + QStringList{"--json"});
+    QCOMPARE(Json(json)["grey_absorption"].toArray(), QJsonArray{0.3});
+    QCOMPARE(Json(json)["notes"].toArray(), QJsonArray{"rod 0: " + note});
 }
 
 void AnalyseBatchTest::plotWithNothingToShow_data() {

@@ -178,6 +178,8 @@ void AnalysisDialogTest::startsWithTheAnalysisDefaults() {
     QVERIFY(!read->targetError);
     QCOMPARE(read->seed, defaults.seed);
     QCOMPARE(read->threads, defaults.threads);
+    QVERIFY(read->unit == LengthUnit::Mm);
+    QCOMPARE(dialog->findChild<QComboBox*>("unit")->currentText(), QStringLiteral("mm"));
     QCOMPARE(PowerOptions(*read), PowerOptions(defaults));
     QVERIFY(!dialog->findChild<QLineEdit*>("rodIndex")->isEnabled());
     AnalysisFixture::Choose(dialog, {"rod=1"});
@@ -300,7 +302,8 @@ void AnalysisDialogTest::sameAsBatch_data() {
     QTest::addColumn<QStringList>("args");    // orvane-batch analyse's
     QTest::addColumn<QString>("named");       // the copied options' line, with '.'
     const QString none =
-        ", lamp power none, radiative efficiency none, heat fraction none, material nd-yag";
+        ", lamp power none, radiative efficiency none, heat fraction none, material nd-yag, unit "
+        "mm";
     QTest::newRow("black rod, Lambert")
         << Texts{} << Boxes{} << QStringList{"rays=20000", "seed=7"}
         << QStringList{"--rays", "20000", "--seed", "7"}
@@ -343,7 +346,20 @@ void AnalysisDialogTest::sameAsBatch_data() {
                        "--rays",       "20000",      "--seed",          "4"}
         << QString("Options: emission Lambert, rod dielectric, rod index 1.82, rod absorption "
                    "0.1, rays 20000, seed 4, lamp power 1500 W, radiative efficiency 0.45, heat "
-                   "fraction 0.3, material nd-yag");
+                   "fraction 0.3, material nd-yag, unit mm");
+    // the cavity's lengths in cm: its watts per volume and lens as the tool's with --unit cm
+    QTest::newRow("lengths in cm")
+        << Texts{} << Boxes{}
+        << QStringList{"rod=1",           "unit=1",           "lampPower=1500",
+                       "efficiency=0.45", "heatFraction=0.3", "rays=20000",
+                       "seed=4"}
+        << QStringList{"--rod",           "dielectric", "--unit",       "cm",
+                       "--lamp-power",    "1500",       "--efficiency", "0.45",
+                       "--heat-fraction", "0.3",        "--rays",       "20000",
+                       "--seed",          "4"}
+        << QString("Options: emission Lambert, rod dielectric, rod index 1.82, rod absorption "
+                   "0.1, rays 20000, seed 4, lamp power 1500 W, radiative efficiency 0.45, heat "
+                   "fraction 0.3, material nd-yag, unit cm");
 }
 
 // Run in the dialog and by the tool: the same figures in each place, the same copied text

@@ -312,7 +312,7 @@ void HeatMapTest::mapCsv() {
          {std::string("rod's frame"), std::string("length unit"),
           EstimateText({u.maxOverMean, u.maxHalfWidth}),
           EstimateText({u.minOverMean, u.minHalfWidth}), EstimateText({u.cv, u.cvHalfWidth}),
-          std::string("pairs of independent groups of rays"), std::string("at most 2%")}) {
+          std::string("pairs of independent groups of rays"), ExtremesOver(u)}) {
         QVERIFY2(comments.contains(QString::fromStdString(quoted)), quoted.c_str());
     }
     QCOMPARE(csv.header, QStringLiteral("x,y,area_share,value"));
