@@ -224,6 +224,8 @@ QJsonArray ThermalJson(const AnalysisResult& r) {
             {"aperture_cm", t.apertureCm},
             {"end_bulging_power_per_cm", Figure(t.endBulgingPowerPerCm)},
             {"max_surface_stress_mpa", Figure(t.maxSurfaceStressMpa)},
+            {"fracture_stress_mpa", Figure(t.fractureStressMpa)},
+            {"mean_c", t.meanC},
             {"fracture_limit_w_per_cm", Figure(t.fractureLimitWPerCm)},
             {"fracture_margin", Figure(t.fractureMargin)},
             {"radius_cm", ArrayJson(t.radiusCm)},
@@ -286,7 +288,7 @@ std::string AnalyseHelp() {
                "own setup accepts from the texts given (typed as trace types them), or of a "
                "scene file.\n"
                "--rays N (default 1000000), or --error E: trace until the rod's half-width is at "
-               "most E;\n"
+               "most E\n(a share, above 0 and below 1); "
                "the same --seed gives the same figures on any number of --threads. --rod "
                "dielectric\n"
                "refracts, reflects and absorbs in the rod, of --rod-index N and --rod-absorption "

@@ -92,6 +92,8 @@ void AddPowerFigures(const AnalysisResult& r, py::dict& out) {
         d["fracture_limit_w_per_cm"] = Figure(t->fractureLimitWPerCm);
         d["fracture_margin"] = Figure(t->fractureMargin);
         d["max_surface_stress_mpa"] = Figure(t->maxSurfaceStressMpa);
+        d["fracture_stress_mpa"] = Figure(t->fractureStressMpa);
+        d["mean_c"] = t->meanC;
         d["radius_cm"] = Array(t->radiusCm);
         d["temperature_c"] = Array(t->temperatureC);
         if (t->dnDt) {
