@@ -1,5 +1,7 @@
 #include "analysis/rod_map.h"
 
+#include "numbers/text_number.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -175,12 +177,9 @@ std::string ExtremesOver(const Uniformity& u) {
     if (!u.byAngle) {
         return n + " x " + n + " cells over the rod";
     }
-    const double degrees = u.extremesGrid > 0 ? 360.0 / u.extremesGrid : 0;
-    std::string step = std::to_string(degrees);
-    step.erase(step.find_last_not_of('0') + 1); // "15.000000" -> "15.", "7.500000" -> "7.5"
-    if (step.back() == '.') {
-        step.pop_back();
-    }
+    // to a thousandth of a degree, in the same digits whatever the locale
+    const double degrees = u.extremesGrid > 0 ? std::round(360000.0 / u.extremesGrid) / 1000 : 0;
+    const std::string step = ShortestText(degrees);
     return n + " angles of " + step + " degrees";
 }
 
