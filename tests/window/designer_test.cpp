@@ -408,7 +408,7 @@ void DesignerTest::reportListsEveryInput_data() {
                               "300\u20131700 nm, 141 rows reflectance"),
                "lamps.0.transmission = kirchhoff",
                "lamps.0.spectrum.greybody.temperature = 9500 K",
-               "lamps.0.spectrum.greybody.emissivity = 0.7",
+               "lamps.0.spectrum.greybody.emissivity = from-power",
                "lamps.0.spectrum.greybody.to = 1100 nm",
                "lamps.0.electrical_power = 2000 W",
                "rods.0.thermal.material = nd-yag",
