@@ -427,21 +427,34 @@ double CellAreaInDisk(double x0, double x1, double y0, double y1, double r) {
 namespace {
 
 // The map's max and min over the cells of the extremes' grid at least half inside the disk.
+// The area inside the disk of radius r of each cell of an n x n grid over the square around it,
+// row-major from y = -r, each row from x = -r.
+std::vector<double> CellAreasInDisk(int n, double r) {
+    const double side = 2 * r / n;
+    std::vector<double> area(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0);
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const double x0 = -r + column * side;
+            const double y0 = -r + row * side;
+            area[static_cast<std::size_t>(row) * n + column] =
+                CellAreaInDisk(x0, x0 + side, y0, y0 + side, r);
+        }
+    }
+    return area;
+}
+
 void MapExtremes(const RodDeposits& deposits, Uniformity& u) {
     const int n = deposits.ExtremesGrid();
     const double r = deposits.Radius();
     const double side = 2 * r / n;
     const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-    std::vector<double> area(cells, 0);
+    const std::vector<double> area = CellAreasInDisk(n, r);
     std::vector<double> share(cells, 0);
     std::vector<std::vector<double>> power(deposits.ExtremesGroups(),
                                            std::vector<double>(cells, 0));
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
             const std::size_t i = static_cast<std::size_t>(row) * n + column;
-            const double x0 = -r + column * side;
-            const double y0 = -r + row * side;
-            area[i] = CellAreaInDisk(x0, x0 + side, y0, y0 + side, r);
             share[i] = area[i] / (side * side);
             for (int g = 0; area[i] > 0 && g < deposits.ExtremesGroups(); ++g) {
                 power[g][i] = deposits.ExtremesCellPower(g, row, column);
@@ -482,15 +495,12 @@ RodMapFigures MakeRodMapFigures(const RodDeposits& deposits) {
 
     // Step: the cells' areas inside the disk and the power on them
     const double side = 2 * r / n;
-    std::vector<double> area(cells, 0);
+    const std::vector<double> area = CellAreasInDisk(n, r);
     double diskArea = 0;
     double absorbed = 0;
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
             const std::size_t i = static_cast<std::size_t>(row) * n + column;
-            const double x0 = -r + column * side;
-            const double y0 = -r + row * side;
-            area[i] = CellAreaInDisk(x0, x0 + side, y0, y0 + side, r);
             f.cellInDisk[i] = area[i] / (side * side);
             if (area[i] > 0) {
                 diskArea += area[i];
