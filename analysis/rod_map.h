@@ -167,8 +167,8 @@ struct RodMapFigures {
     /// The rod's radius r2 (in the cavity's length unit): the grid spans -r2 to r2 about the
     /// rod's axis along x and y.
     double radius = 0;
-    /// Absorbed power per unit area, row-major: row 0 at y = -r2 (the top of the window's
-    /// picture, which draws +y downward), column 0 at the rod's far side from the lamp
+    /// Absorbed power per unit area, row-major: row 0 at y = -r2 (the bottom of the map's
+    /// picture, which draws +y upward), column 0 at the rod's far side from the lamp
     /// (x = d2 - c - r2). Normalised to an area-weighted mean of 1 over the disk; 0 outside it.
     std::vector<double> map;
     /// The share (0 to 1) of each cell that lies inside the disk.

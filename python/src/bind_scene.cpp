@@ -33,18 +33,18 @@ py::dict ReadingDict(const SceneReading& reading) {
     return out;
 }
 
+static_assert(std::size(kFateNames) == kFates, "a name for every fate, in their order");
+
 py::dict SceneResultDict(const AnalysisResult& r) {
     py::dict out = AnalysisFiguresDict(r);
     const PowerFractions& f = r.fractions;
     py::dict fractions;
-    const std::pair<const char*, const Estimate*> named[] = {
-        {"rod", &f.rod},     {"lamp", &f.lamp},       {"wall", &f.wall},  {"caps", &f.caps},
-        {"tubes", &f.tubes}, {"escaped", &f.escaped}, {"limit", &f.limit}};
     py::dict upper;
     for (int fate = 0; fate < kFates; ++fate) {
-        const auto& [name, e] = named[fate];
-        fractions[name] = EstimateTuple(*e);
-        if (r.possible[fate] && e->value == 0 && r.rays > 0) {
+        const auto& [name, member] = kFateNames[fate];
+        const Estimate& e = f.*member;
+        fractions[name] = EstimateTuple(e);
+        if (r.possible[fate] && e.value == 0 && r.rays > 0) {
             upper[name] = UpperBound95(r.rays);
         }
     }
